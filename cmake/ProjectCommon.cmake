@@ -1,0 +1,16 @@
+# Settings every target of the project links: language level, warnings, sanitizers.
+add_library(project_common INTERFACE)
+target_compile_features(project_common INTERFACE cxx_std_20)
+target_compile_options(project_common INTERFACE -Wall -Wextra -Wpedantic)
+target_compile_definitions(project_common INTERFACE
+    QT_NO_CAST_FROM_ASCII
+    QT_NO_CAST_TO_ASCII
+    QT_NO_URL_CAST_FROM_STRING)
+if(KORVANE_WERROR)
+    target_compile_options(project_common INTERFACE -Werror)
+endif()
+if(KORVANE_SANITIZE)
+    target_compile_options(project_common INTERFACE
+        -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+    target_link_options(project_common INTERFACE -fsanitize=address,undefined)
+endif()

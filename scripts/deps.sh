@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Installs the Debian 12 packages the project needs, and only those that are missing.
+# Used by every other script; safe to run again.
+set -euo pipefail
+
+packages=(
+    build-essential cmake ninja-build pkg-config ccache python3
+    qt6-base-dev libqt6sql6-sqlite libgl-dev
+    zlib1g-dev libqrencode-dev libsodium-dev
+    libgtest-dev libgmock-dev libbenchmark-dev
+    xvfb xauth imagemagick xdotool fonts-wqy-microhei zbar-tools
+)
+
+missing=()
+for p in "${packages[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+        missing+=("$p")
+    fi
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+    exit 0
+fi
+
+echo "Installing missing packages: ${missing[*]}"
+sudo_cmd=()
+if [ "$(id -u)" -ne 0 ]; then
+    sudo_cmd=(sudo)
+fi
+"${sudo_cmd[@]}" apt-get update -qq
+DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
