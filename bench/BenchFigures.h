@@ -1,0 +1,51 @@
+#pragma once
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+// Runs the registered benchmarks with the console reporter and keeps each run's real time per
+// iteration, so that main() can print figures as ratios between runs of the same program.
+class FigureReporter : public benchmark::ConsoleReporter
+{
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& run : runs) {
+            if (run.run_type == Run::RT_Iteration && run.iterations > 0)
+                m_times[run.benchmark_name()] = run.GetAdjustedRealTime();
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+
+    double time(const std::string& name) const
+    {
+        const auto it = m_times.find(name);
+        return it == m_times.end() ? 0.0 : it->second;
+    }
+
+private:
+    std::map<std::string, double> m_times;
+};
+
+// Prints one summary line: "figure <name> <value> goal <op> <goal>". bench.sh collects them.
+inline void PrintFigure(const char* name, double value, const char* op, double goal)
+{
+    std::printf("figure %s %.3f goal %s %g\n", name, value, op, goal);
+}
+
+// Standard main body: runs everything, then calls `figures(reporter)`.
+template <typename Figures>
+int RunWithFigures(int argc, char** argv, Figures figures)
+{
+    benchmark::Initialize(&argc, argv);
+    FigureReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    std::fflush(stdout);
+    figures(reporter);
+    benchmark::Shutdown();
+    return 0;
+}
