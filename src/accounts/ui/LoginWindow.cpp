@@ -1,0 +1,252 @@
+#include "accounts/ui/LoginWindow.h"
+
+#include "accounts/AccountsLog.h"
+#include "app/Client.h"
+#include "app/StartUp.h"
+#include "app/WindowEndpoint.h"
+#include "app/ui/ClickableLabel.h"
+#include "app/ui/PictureButton.h"
+#include "platform/WorkingSet.h"
+#include "text/Gbk.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMovie>
+#include <QPainter>
+
+namespace korvane {
+namespace {
+
+const QColor kPlaceholderGrey(128, 128, 128); // 8421504
+const QString kUserNamePlaceholder = QStringLiteral(u"请输入用户名");
+const QString kPasswordPlaceholder = QStringLiteral(u"请输入密码");
+
+// The window's background: a soft gradient with the product name.
+class LoginBackground : public QWidget
+{
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        QLinearGradient sky(0, 0, 0, height());
+        sky.setColorAt(0.0, QColor(0xd9, 0xf0, 0xf0));
+        sky.setColorAt(0.38, QColor(0xf4, 0xfa, 0xfa));
+        sky.setColorAt(0.39, Qt::white);
+        painter.fillRect(rect(), sky);
+        QFont title = font();
+        title.setPixelSize(26);
+        title.setBold(true);
+        painter.setFont(title);
+        painter.setPen(QColor(0x0b, 0x72, 0x72));
+        painter.drawText(QRect(0, 72, width(), 40), Qt::AlignHCenter | Qt::AlignVCenter,
+                         QStringLiteral("Korvane"));
+    }
+};
+
+template <typename W>
+W* place(W* widget, const char* designName, int x, int y, int w = -1, int h = -1)
+{
+    widget->setObjectName(QString::fromUtf8(designName));
+    if (w < 0) {
+        widget->adjustSize();
+        widget->move(x, y);
+    } else {
+        widget->setGeometry(x, y, w, h);
+    }
+    return widget;
+}
+
+void setTextColor(QLineEdit* edit, const QColor& color)
+{
+    QPalette palette = edit->palette();
+    palette.setColor(QPalette::Text, color);
+    edit->setPalette(palette);
+}
+
+} // namespace
+
+LoginWindow::LoginWindow(Client& client, QWidget* parent)
+    : QWidget(parent), m_client(client), m_endpoint(new WindowEndpoint(this))
+{
+    setObjectName(QStringLiteral("LoginWindow"));
+    setFixedSize(306, 347);
+    buildControls();
+    connect(m_endpoint, &WindowEndpoint::raiseRequested, this, &LoginWindow::bringToFront);
+    m_client.keeper.setView(this);
+}
+
+LoginWindow::~LoginWindow()
+{
+    m_client.keeper.setView(nullptr);
+}
+
+void LoginWindow::buildControls()
+{
+    m_background = place(new LoginBackground(this), "动画框1", 0, 0, 310, 350);
+
+    m_statusPicture = place(new QLabel(this), "动画物体1", 152, 40, 24, 24);
+    m_statusPicture->setAlignment(Qt::AlignCenter);
+    m_statusMovie = new QMovie(this);
+    m_statusPicture->setMovie(m_statusMovie);
+
+    m_statusText = place(new QLabel(QStringLiteral(u"与服务器连接中"), this), "透明标签6", 24, 1, 232, 16);
+    m_statusText->setAttribute(Qt::WA_TranslucentBackground);
+
+    m_userFrame = place(new PictureButton(this), "图形按钮2", 10, 142, 280, 38);
+    m_passwordFrame = place(new PictureButton(this), "图形按钮1", 10, 188, 280, 38);
+    for (PictureButton* frame : {m_userFrame, m_passwordFrame})
+        frame->setFrameColors(QColor(0xc8, 0xd2, 0xd2), Qt::white);
+    m_focusFrame = place(new PictureButton(this), "图形按钮5", 10, 142, 280, 38);
+    m_focusFrame->setFrameColors(QColor(0x14, 0xa0, 0xa0), QColor());
+    m_focusFrame->setAttribute(Qt::WA_TransparentForMouseEvents);
+
+    m_userNameEdit = place(new QLineEdit(kUserNamePlaceholder, this), "编辑框_用户名", 41, 142, 245, 38);
+    m_passwordEdit = place(new QLineEdit(kPasswordPlaceholder, this), "编辑框_密码", 41, 188, 245, 38);
+    for (QLineEdit* edit : {m_userNameEdit, m_passwordEdit}) {
+        edit->setFrame(false);
+        edit->setStyleSheet(QStringLiteral("QLineEdit { background: white; }"));
+        setTextColor(edit, kPlaceholderGrey);
+        edit->setEchoMode(QLineEdit::Normal);
+    }
+
+    m_rememberBox = place(new QCheckBox(this), "选择框1", 12, 236);
+    m_rememberLabel = place(new ClickableLabel(QStringLiteral(u"记住密码"), this), "透明标签3", 30, 230);
+    m_rememberLabel->setMinimumHeight(26);
+    m_autoLoginBox = place(new QCheckBox(this), "选择框2", 224, 236);
+    m_autoLoginLabel = place(new ClickableLabel(QStringLiteral(u"自动登录"), this), "透明标签4", 242, 230);
+    m_autoLoginLabel->setMinimumHeight(26);
+    for (QCheckBox* box : {m_rememberBox, m_autoLoginBox})
+        box->setFixedSize(box->sizeHint());
+    for (ClickableLabel* label : {m_rememberLabel, m_autoLoginLabel}) {
+        label->resize(label->sizeHint().width(), 26);
+        label->setAlignment(Qt::AlignVCenter | Qt::AlignLeft);
+    }
+
+    m_separator = place(new PictureButton(this), "图形按钮4", 0, 256, 376, 2);
+    m_separator->setFrameColors(QColor(), QColor(0xdd, 0xe4, 0xe4));
+
+    m_loginButton = place(new PictureButton(this), "图形按钮_登录", 212, 272, 75, 38);
+    m_loginButton->setPictures(QPixmap(QStringLiteral(":/pictures/button-login.gif")),
+                               QPixmap(QStringLiteral(":/pictures/button-login-hot.gif")));
+    m_loginButton->setCursor(Qt::PointingHandCursor);
+
+    m_registerLink = place(new ClickableLabel(QStringLiteral(u"注    册"), this), "透明标签2", 20, 283);
+    m_settingsLink = place(new ClickableLabel(QStringLiteral(u"高级设置"), this), "透明标签1", 140, 283);
+    for (ClickableLabel* link : {m_registerLink, m_settingsLink})
+        link->setStyleSheet(QStringLiteral("color: #0b7272;"));
+
+    m_footer = place(new QLabel(this), "透明标签5", 2, 323, 304, 16);
+
+    // The frames stay behind the boxes they surround.
+    m_userFrame->lower();
+    m_passwordFrame->lower();
+    m_background->lower();
+    m_focusFrame->stackUnder(m_userNameEdit);
+}
+
+bool LoginWindow::startUp(const QStringList& arguments)
+{
+    setWindowTitle(QStringLiteral("Korvane"));
+    StartUp startUp{m_client.run,
+                    m_client.config,
+                    m_client.records,
+                    m_client.prompter,
+                    m_client.store,
+                    m_endpoint->token(),
+                    QCoreApplication::applicationFilePath(),
+                    arguments,
+                    {},
+                    {}};
+    if (startUp.run() == StartUp::Result::EndProcess) {
+        m_ended = true;
+        return false;
+    }
+    loadCredentials();
+    setStatusPicture(StatusPicture::NotConnected);
+    m_client.keeper.start();
+    platform::TrimWorkingSet();
+    return true;
+}
+
+void LoginWindow::loadCredentials()
+{
+    const CredentialRecord& record = m_client.store.record();
+    m_userNameEdit->setText(gbk::decode(record.userName));
+    if (record.rememberPassword) {
+        m_rememberBox->setChecked(true);
+        m_passwordEdit->setEchoMode(QLineEdit::Password);
+        m_passwordEdit->setText(gbk::decode(record.password));
+    }
+    if (record.autoLogin)
+        m_autoLoginBox->setChecked(true);
+}
+
+void LoginWindow::setStatusText(const QString& text)
+{
+    m_statusText->setText(text);
+}
+
+void LoginWindow::setStatusPicture(StatusPicture picture)
+{
+    const char* file = nullptr;
+    switch (picture) {
+    case StatusPicture::Connected: file = ":/pictures/status-connected.gif"; break;
+    case StatusPicture::NotConnected: file = ":/pictures/status-not-connected.gif"; break;
+    case StatusPicture::LoggedIn: file = ":/pictures/status-logged-in.gif"; break;
+    case StatusPicture::LoggedOut: file = ":/pictures/status-logged-out.gif"; break;
+    }
+    m_statusMovie->stop();
+    m_statusMovie->setFileName(QString::fromLatin1(file));
+    m_statusPicture->setProperty("picture", static_cast<int>(picture));
+    m_statusMovie->start();
+}
+
+QString LoginWindow::userNameText() const
+{
+    return m_userNameEdit->text();
+}
+
+QString LoginWindow::passwordText() const
+{
+    return m_passwordEdit->text();
+}
+
+bool LoginWindow::autoLoginTicked() const
+{
+    return m_autoLoginBox->isChecked();
+}
+
+int LoginWindow::endpointToken() const
+{
+    return m_endpoint->token();
+}
+
+void LoginWindow::bringToFront()
+{
+    qCInfo(lcAccounts) << "window raised at the request of a second start";
+    if (isHidden())
+        return;
+    setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+    show();
+    raise();
+    activateWindow();
+}
+
+void LoginWindow::closeEvent(QCloseEvent* event)
+{
+    event->accept();
+    if (!m_ended) {
+        m_ended = true;
+        m_client.keeper.suspend();
+        m_client.records.state.ending = true;
+        QCoreApplication::quit();
+    }
+}
+
+} // namespace korvane

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "accounts/CurrentUser.h"
+#include "app/ClientState.h"
+#include "net/Message.h"
+
+namespace korvane {
+
+// The client's records, created once at program entry and handed to the code that needs them.
+// A test creates a fresh one; nothing here is a hidden static.
+struct Records
+{
+    ClientState state;
+    CurrentUser user;
+    Message lastMessage;
+};
+
+} // namespace korvane

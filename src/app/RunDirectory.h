@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QString>
+
+namespace korvane {
+
+// The folder the client keeps its files in, and the fixed paths below it.
+class RunDirectory
+{
+public:
+    // KORVANE_HOME when set; else the executable's folder when it is writable; else the
+    // per-user application data folder.
+    static QString locate();
+
+    explicit RunDirectory(QString root);
+
+    const QString& root() const { return m_root; }
+    // `relative` uses forward slashes, e.g. "config/config.ini".
+    QString path(const QString& relative) const;
+
+    QString configPath() const { return path(QStringLiteral("config/config.ini")); }
+    QString storePath() const { return path(QStringLiteral("config/user.mdb")); }
+    QString bufferDir() const { return path(QStringLiteral("buffer")); }
+    QString labelDir() const { return path(QStringLiteral("lib/qr")); }
+
+    // Creates the folders the client writes into, when missing: buffer, buffer/up, config,
+    // dev, lib and lib/qr. A folder that cannot be created is left to fail later, silently.
+    void prepareFolders() const;
+
+private:
+    QString m_root;
+};
+
+} // namespace korvane

@@ -1,0 +1,147 @@
+#include "net/ConnectionKeeper.h"
+
+#include "app/Records.h"
+#include "net/MessageCodes.h"
+#include "net/Sender.h"
+#include "net/WaitTimer.h"
+#include "text/Gbk.h"
+
+namespace korvane {
+namespace {
+const QString kConnectedText = QStringLiteral(u"连接服务器成功");
+const QString kFailedText = QStringLiteral(u"连接服务器失败");
+const QString kCountdownText = QStringLiteral(u"即将自动登录 ");
+const QString kUserNamePlaceholder = QStringLiteral(u"请输入用户名");
+const QString kPasswordPlaceholder = QStringLiteral(u"请输入密码");
+} // namespace
+
+ConnectionKeeper::ConnectionKeeper(Records& records, Sender& sender, KeeperLink& link, WaitTimer& timer)
+    : m_records(records), m_sender(sender), m_link(link), m_timer(timer)
+{
+}
+
+void ConnectionKeeper::start()
+{
+    if (m_state == State::Running || m_state == State::Suspended)
+        return;
+    ++m_generation;
+    m_parked = false;
+    m_state = State::Running;
+    run(Step::Connect);
+}
+
+void ConnectionKeeper::suspend()
+{
+    if (m_state == State::Running)
+        m_state = State::Suspended;
+}
+
+void ConnectionKeeper::resume()
+{
+    if (m_state != State::Suspended)
+        return;
+    m_state = State::Running;
+    if (m_parked) {
+        m_parked = false;
+        run(m_parkedStep);
+    }
+}
+
+void ConnectionKeeper::wake()
+{
+    if (m_state == State::Suspended)
+        resume();
+    else if (m_state == State::Finished)
+        start();
+}
+
+void ConnectionKeeper::advance(Step next)
+{
+    if (m_state == State::Suspended) {
+        m_parked = true;
+        m_parkedStep = next;
+        return;
+    }
+    if (m_state == State::Running)
+        run(next);
+}
+
+void ConnectionKeeper::waitThen(int ms, Step next)
+{
+    const int generation = m_generation;
+    m_timer.start(ms, [this, generation, next] {
+        if (generation == m_generation)
+            advance(next);
+    });
+}
+
+void ConnectionKeeper::showStatus(const QString& text)
+{
+    if (m_view)
+        m_view->setStatusText(text);
+}
+
+bool ConnectionKeeper::autoLoginWanted() const
+{
+    if (!m_view || !m_records.state.connected || !m_view->autoLoginTicked())
+        return false;
+    const QString user = m_view->userNameText();
+    const QString password = m_view->passwordText();
+    return !user.isEmpty() && user != kUserNamePlaceholder && !password.isEmpty()
+           && password != kPasswordPlaceholder;
+}
+
+void ConnectionKeeper::run(Step step)
+{
+    ClientState& state = m_records.state;
+    switch (step) {
+    case Step::Connect: {
+        const int generation = m_generation;
+        m_link.connectTo(state.serverHost, state.serverPort, [this, generation](bool connected) {
+            if (generation != m_generation)
+                return;
+            m_records.state.connected = connected;
+            advance(Step::Version);
+        });
+        return;
+    }
+    case Step::Version:
+        if (!state.versionChecked)
+            m_sender.send(code::kVersion, {});
+        return advance(Step::Status);
+    case Step::Status:
+        showStatus(state.connected ? kConnectedText : kFailedText);
+        if (m_view)
+            m_view->setStatusPicture(state.connected ? StatusPicture::Connected : StatusPicture::NotConnected);
+        return advance(Step::AutoLogin);
+    case Step::AutoLogin:
+        if (!autoLoginWanted())
+            return advance(Step::FinalWait);
+        showStatus(kCountdownText + u'3');
+        return waitThen(500, Step::Count2);
+    case Step::Count2:
+        showStatus(kCountdownText + u'2');
+        return waitThen(500, Step::Count1);
+    case Step::Count1:
+        showStatus(kCountdownText + u'1');
+        return waitThen(500, Step::Login);
+    case Step::Login:
+        if (!state.loggedIn && m_view) {
+            m_records.user.userName = gbk::encode(m_view->userNameText());
+            m_records.user.password = gbk::encode(m_view->passwordText());
+            m_sender.send(code::kLogin, m_records.user.userName + "\r\n" + m_records.user.password);
+        }
+        showStatus(kConnectedText);
+        return advance(Step::FinalWait);
+    case Step::FinalWait:
+        return waitThen(1000, Step::EndPass);
+    case Step::EndPass:
+        if (state.connected) {
+            m_state = State::Finished;
+            return;
+        }
+        return advance(Step::Connect);
+    }
+}
+
+} // namespace korvane

@@ -1,0 +1,84 @@
+#pragma once
+
+#include "net/StatusPicture.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <functional>
+
+namespace korvane {
+
+class Sender;
+class WaitTimer;
+struct Records;
+
+// What the keeper reads from and shows in the login window.
+class KeeperView
+{
+public:
+    virtual ~KeeperView() = default;
+    virtual void setStatusText(const QString& text) = 0;
+    virtual void setStatusPicture(StatusPicture picture) = 0;
+    virtual QString userNameText() const = 0;
+    virtual QString passwordText() const = 0;
+    virtual bool autoLoginTicked() const = 0;
+};
+
+// Starts a connection attempt and reports its result once.
+class KeeperLink
+{
+public:
+    virtual ~KeeperLink() = default;
+    virtual void connectTo(const QByteArray& host, int port, std::function<void(bool)> done) = 0;
+};
+
+// Keeps the client connected. While not connected it repeats a pass: connect; send "版本"
+// until the version is confirmed; show the result; count down and log in when automatic login
+// is on; wait 1000 ms. It finishes after a pass that ends connected.
+//
+// It runs on the GUI thread as a state machine driven by the connect result and a timer.
+// Suspension is cooperative: it takes effect at the next step boundary (a wait or the connect
+// finishing), and a suspended keeper takes no further step until resumed.
+class ConnectionKeeper
+{
+public:
+    enum class State { NotStarted, Running, Suspended, Finished };
+
+    ConnectionKeeper(Records& records, Sender& sender, KeeperLink& link, WaitTimer& timer);
+
+    void setView(KeeperView* view) { m_view = view; }
+
+    State state() const { return m_state; }
+
+    // Starts a pass from the top (not started or finished only).
+    void start();
+    // Suspends a running keeper; no effect otherwise.
+    void suspend();
+    // Resumes a suspended keeper where it stopped.
+    void resume();
+    // What a lost connection does: resume when suspended, start again when finished.
+    void wake();
+
+private:
+    enum class Step { Connect, Version, Status, AutoLogin, Count2, Count1, Login, FinalWait, EndPass };
+
+    void advance(Step next);
+    void run(Step step);
+    void waitThen(int ms, Step next);
+    bool autoLoginWanted() const;
+    void showStatus(const QString& text);
+
+    Records& m_records;
+    Sender& m_sender;
+    KeeperLink& m_link;
+    WaitTimer& m_timer;
+    KeeperView* m_view = nullptr;
+
+    State m_state = State::NotStarted;
+    bool m_parked = false; // suspended at a step boundary, waiting to run m_parkedStep
+    Step m_parkedStep = Step::Connect;
+    int m_generation = 0;  // a restart makes callbacks of older passes stale
+};
+
+} // namespace korvane

@@ -1,0 +1,30 @@
+#include "net/SocketSender.h"
+
+#include "app/ClientState.h"
+#include "net/Connection.h"
+#include "net/NetLog.h"
+#include "net/PackedBlock.h"
+#include "text/Gbk.h"
+
+namespace korvane {
+
+SocketSender::SocketSender(Connection& connection, const ClientState& state)
+    : m_connection(connection), m_state(state)
+{
+}
+
+bool SocketSender::send(QByteArrayView code, QByteArrayView payload)
+{
+    if (m_state.ending)
+        return false;
+    QByteArray message;
+    message.reserve(code.size() + payload.size());
+    message.append(code).append(payload);
+    const QByteArray block = Pack(message);
+    const bool sent = m_connection.send(block);
+    qCDebug(lcWire).noquote() << "send" << gbk::decode(code) << "payload" << payload.size()
+                              << "bytes, block" << block.size() << (sent ? "sent" : "not sent");
+    return sent;
+}
+
+} // namespace korvane

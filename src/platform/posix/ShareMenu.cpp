@@ -1,0 +1,11 @@
+#include "platform/ShareMenu.h"
+
+namespace korvane::platform {
+
+bool RegisterShareMenu(const std::string&, const std::string&, const std::string&)
+{
+    // Desktop file managers here have no per-extension registry the client may write to.
+    return false;
+}
+
+} // namespace korvane::platform

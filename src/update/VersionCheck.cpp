@@ -1,0 +1,34 @@
+#include "update/VersionCheck.h"
+
+#include "app/Prompter.h"
+#include "app/Records.h"
+#include "net/ConnectionKeeper.h"
+#include "text/PayloadText.h"
+
+namespace korvane {
+
+VersionCheck::VersionCheck(Records& records, Prompter& prompter, ConnectionKeeper& keeper)
+    : m_records(records), m_prompter(prompter), m_keeper(keeper)
+{
+}
+
+void VersionCheck::onReply(QByteArrayView payload)
+{
+    ClientState& state = m_records.state;
+    if (PayloadText(payload) == state.localVersion) {
+        if (state.versionChecked)
+            m_prompter.show(QStringLiteral(u"提示：当前版本为最新版本"), box::kInformation);
+        else
+            state.versionChecked = true;
+        return;
+    }
+    m_keeper.suspend();
+    const int answer = m_prompter.show(QStringLiteral(u"提示：发现新版本，请确定是否立即更新？"),
+                                       box::kOkCancel | box::kInformation);
+    if (answer == box::kAnswerOk && openUpdateWindow)
+        openUpdateWindow();
+    if (endProgram)
+        endProgram();
+}
+
+} // namespace korvane

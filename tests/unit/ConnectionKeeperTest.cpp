@@ -1,0 +1,229 @@
+#include "net/ConnectionKeeper.h"
+
+#include "FakeSeams.h"
+#include "TestText.h"
+#include "app/Records.h"
+#include "net/MessageCodes.h"
+
+#include <gtest/gtest.h>
+
+using korvane::ConnectionKeeper;
+using korvane::StatusPicture;
+using State = korvane::ConnectionKeeper::State;
+
+namespace {
+
+class KeeperTest : public testing::Test
+{
+protected:
+    KeeperTest() : keeper(records, sender, link, timer)
+    {
+        records.state.serverHost = "127.0.0.1";
+        records.state.serverPort = 20116;
+        keeper.setView(&view);
+    }
+
+    QList<QByteArray> sentCodes() const
+    {
+        QList<QByteArray> codes;
+        for (const auto& s : sender.sent)
+            codes.append(s.first);
+        return codes;
+    }
+
+    korvane::Records records;
+    RecordingSender sender;
+    ManualLink link;
+    ManualTimer timer;
+    RecordingView view;
+    ConnectionKeeper keeper;
+};
+
+const QString kOk = QStringLiteral(u"连接服务器成功");
+const QString kFail = QStringLiteral(u"连接服务器失败");
+
+TEST_F(KeeperTest, UnreachableServerRetriesEverySecondAndAsksTheVersionEachPass)
+{
+    keeper.start();
+    for (int pass = 0; pass < 3; ++pass) {
+        ASSERT_TRUE(link.finish(false));
+        EXPECT_EQ(view.statuses.last(), kFail);
+        EXPECT_EQ(view.pictures.last(), StatusPicture::NotConnected);
+        EXPECT_EQ(timer.pendingMs, 1000);
+        EXPECT_FALSE(link.pending()); // no new attempt before the wait ends
+        ASSERT_TRUE(timer.fire());
+    }
+    EXPECT_EQ(link.attempts.size(), 4);
+    EXPECT_EQ(sentCodes(), QList<QByteArray>(3, korvane::code::kVersion.toByteArray()));
+    EXPECT_EQ(keeper.state(), State::Running);
+}
+
+TEST_F(KeeperTest, ConnectedPassEndsTheKeeperAfterTheFinalWait)
+{
+    keeper.start();
+    ASSERT_TRUE(link.finish(true));
+    EXPECT_TRUE(records.state.connected);
+    EXPECT_EQ(view.statuses, QStringList{kOk});
+    EXPECT_EQ(view.pictures.last(), StatusPicture::Connected);
+    EXPECT_EQ(timer.pendingMs, 1000);
+    ASSERT_TRUE(timer.fire());
+    EXPECT_EQ(keeper.state(), State::Finished);
+    EXPECT_FALSE(link.pending());
+}
+
+TEST_F(KeeperTest, VersionIsNotAskedOnceConfirmed)
+{
+    records.state.versionChecked = true;
+    keeper.start();
+    link.finish(false);
+    EXPECT_TRUE(sender.sent.isEmpty());
+}
+
+TEST_F(KeeperTest, AutomaticLoginCountsDownAndSendsTheBoxes)
+{
+    view.userName = QStringLiteral(u"张三");   // 4 bytes: the button's length check is not applied
+    view.password = QStringLiteral("secret1");
+    view.autoLogin = true;
+    keeper.start();
+    link.finish(true);
+    EXPECT_EQ(view.statuses.last(), QStringLiteral(u"即将自动登录 3"));
+    EXPECT_EQ(timer.pendingMs, 500);
+    timer.fire();
+    EXPECT_EQ(view.statuses.last(), QStringLiteral(u"即将自动登录 2"));
+    EXPECT_EQ(timer.pendingMs, 500);
+    timer.fire();
+    EXPECT_EQ(view.statuses.last(), QStringLiteral(u"即将自动登录 1"));
+    EXPECT_EQ(sender.sent.size(), 1); // only "版本" so far
+    timer.fire();
+    ASSERT_EQ(sender.sent.size(), 2);
+    EXPECT_EQ(sender.sent[1].first, korvane::code::kLogin.toByteArray());
+    EXPECT_EQ(sender.sent[1].second, g(u"张三") + "\r\nsecret1");
+    EXPECT_EQ(records.user.userName, g(u"张三"));
+    EXPECT_EQ(view.statuses.last(), kOk);
+    EXPECT_EQ(timer.pendingMs, 1000);
+}
+
+TEST_F(KeeperTest, AutomaticLoginConditions)
+{
+    const struct
+    {
+        const char* name;
+        QString user;
+        QString password;
+        bool ticked;
+        bool connected;
+        bool counts;
+    } cases[] = {
+        {"all_hold", QStringLiteral("user01"), QStringLiteral("pw"), true, true, true},
+        {"not_ticked", QStringLiteral("user01"), QStringLiteral("pw"), false, true, false},
+        {"user_placeholder", QStringLiteral(u"请输入用户名"), QStringLiteral("pw"), true, true, false},
+        {"password_placeholder", QStringLiteral("user01"), QStringLiteral(u"请输入密码"), true, true, false},
+        {"user_empty", QString(), QStringLiteral("pw"), true, true, false},
+        {"password_empty", QStringLiteral("user01"), QString(), true, true, false},
+        {"not_connected", QStringLiteral("user01"), QStringLiteral("pw"), true, false, false},
+    };
+    for (const auto& c : cases) {
+        korvane::Records records;
+        RecordingSender sender;
+        ManualLink link;
+        ManualTimer timer;
+        RecordingView view;
+        ConnectionKeeper keeper(records, sender, link, timer);
+        keeper.setView(&view);
+        view.userName = c.user;
+        view.password = c.password;
+        view.autoLogin = c.ticked;
+        keeper.start();
+        link.finish(c.connected);
+        EXPECT_EQ(timer.pendingMs, c.counts ? 500 : 1000) << c.name;
+    }
+}
+
+TEST_F(KeeperTest, CountdownWhileLoggedInSendsNothing)
+{
+    view.userName = QStringLiteral("user01");
+    view.password = QStringLiteral("korvane1");
+    view.autoLogin = true;
+    records.state.loggedIn = true;
+    keeper.start();
+    link.finish(true);
+    timer.fire();
+    timer.fire();
+    timer.fire();
+    EXPECT_EQ(sentCodes(), QList<QByteArray>{korvane::code::kVersion.toByteArray()});
+    EXPECT_EQ(view.statuses.last(), kOk);
+}
+
+TEST_F(KeeperTest, SuspendedDuringTheFinalWaitStartsNoPassUntilResumed)
+{
+    keeper.start();
+    link.finish(false);
+    keeper.suspend();
+    EXPECT_EQ(keeper.state(), State::Suspended);
+    timer.fire();              // the wait ends while suspended
+    EXPECT_FALSE(link.pending());
+    EXPECT_EQ(link.attempts.size(), 1);
+    keeper.resume();           // goes on where it stopped: the next pass connects
+    EXPECT_TRUE(link.pending());
+    EXPECT_EQ(link.attempts.size(), 2);
+}
+
+TEST_F(KeeperTest, SuspendedDuringTheCountdownGoesOnFromThere)
+{
+    view.userName = QStringLiteral("user01");
+    view.password = QStringLiteral("korvane1");
+    view.autoLogin = true;
+    keeper.start();
+    link.finish(true);
+    timer.fire(); // "2"
+    keeper.suspend();
+    timer.fire(); // would show "1": parked instead
+    EXPECT_EQ(view.statuses.last(), QStringLiteral(u"即将自动登录 2"));
+    EXPECT_EQ(timer.pendingMs, -1);
+    keeper.resume();
+    EXPECT_EQ(view.statuses.last(), QStringLiteral(u"即将自动登录 1"));
+    timer.fire();
+    EXPECT_EQ(sentCodes().last(), korvane::code::kLogin.toByteArray());
+}
+
+TEST_F(KeeperTest, SuspendDuringConnectTakesEffectWhenItFinishes)
+{
+    keeper.start();
+    keeper.suspend();
+    link.finish(true);
+    EXPECT_TRUE(records.state.connected);
+    EXPECT_TRUE(sender.sent.isEmpty()); // parked before the version step
+    keeper.resume();
+    EXPECT_EQ(sentCodes(), QList<QByteArray>{korvane::code::kVersion.toByteArray()});
+}
+
+TEST_F(KeeperTest, WakeRestartsAFinishedKeeperAndIgnoresARunningOne)
+{
+    keeper.start();
+    link.finish(true);
+    timer.fire();
+    ASSERT_EQ(keeper.state(), State::Finished);
+    keeper.suspend(); // no effect when finished
+    EXPECT_EQ(keeper.state(), State::Finished);
+
+    records.state.connected = false;
+    keeper.wake();
+    EXPECT_EQ(keeper.state(), State::Running);
+    EXPECT_EQ(link.attempts.size(), 2);
+    keeper.wake(); // running: left alone
+    EXPECT_EQ(link.attempts.size(), 2);
+}
+
+TEST_F(KeeperTest, ServerAddressIsReadAfreshOnEveryAttempt)
+{
+    keeper.start();
+    link.finish(false);
+    records.state.serverHost = "10.1.2.3";
+    records.state.serverPort = 70000;
+    timer.fire();
+    ASSERT_EQ(link.attempts.size(), 2);
+    EXPECT_EQ(link.attempts[1].first, "10.1.2.3");
+    EXPECT_EQ(link.attempts[1].second, 70000);
+}
+
+} // namespace

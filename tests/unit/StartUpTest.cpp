@@ -1,0 +1,152 @@
+#include "app/StartUp.h"
+
+#include "TestText.h"
+#include "accounts/CredentialStore.h"
+#include "app/ConfigFile.h"
+#include "app/Records.h"
+#include "app/RunDirectory.h"
+#include "app/ScriptedPrompter.h"
+#include "app/WindowEndpoint.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using korvane::StartUp;
+
+namespace {
+
+class StartUpTest : public testing::Test
+{
+protected:
+    StartUpTest() : run(dir.path()), config(run.configPath()) {}
+
+    StartUp::Result startUp(int loginToken = 4242)
+    {
+        StartUp s{run, config, records, prompter, store, loginToken, QStringLiteral("/opt/korvane/korvane"), {}, {}, {}};
+        return s.run();
+    }
+
+    void writeConfig(const QByteArray& content)
+    {
+        QDir(dir.path()).mkpath(QStringLiteral("config"));
+        QFile f(run.configPath());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(content);
+    }
+
+    QTemporaryDir dir;
+    korvane::RunDirectory run;
+    korvane::ConfigFile config;
+    korvane::Records records;
+    korvane::ScriptedPrompter prompter;
+    korvane::CredentialStore store;
+};
+
+TEST_F(StartUpTest, FirstStartPreparesTheRunDirectory)
+{
+    ASSERT_EQ(startUp(4242), StartUp::Result::Continue);
+    for (const char* folder : {"buffer", "buffer/up", "config", "dev", "lib", "lib/qr"})
+        EXPECT_TRUE(QFileInfo(run.path(QString::fromLatin1(folder))).isDir()) << folder;
+    EXPECT_TRUE(QFileInfo(run.storePath()).isFile());
+    EXPECT_TRUE(store.isOpen());
+    EXPECT_EQ(config.read("server", "ip"), "127.0.0.1");
+    EXPECT_EQ(config.read("server", "port"), "20116");
+    EXPECT_EQ(config.read("EFWindow", "whwnd"), "4242");
+    EXPECT_EQ(records.state.serverHost, "127.0.0.1");
+    EXPECT_EQ(records.state.serverPort, 20116);
+    EXPECT_EQ(records.state.localVersion, "v1.2");
+    EXPECT_EQ(records.state.configPath, run.configPath());
+    EXPECT_TRUE(prompter.shown().isEmpty());
+}
+
+TEST_F(StartUpTest, PortsFromTheFile)
+{
+    const struct
+    {
+        QByteArray written;
+        int used;
+        QByteArray stored;
+    } cases[] = {{"0", 20116, "20116"},   {"-5", 20116, "20116"}, {"abc", 20116, "20116"},
+                 {"", 20116, "20116"},    {"70000", 70000, "70000"}, {" 8080x", 8080, "8080"},
+                 {g(u"９０００"), 9000, "9000"}};
+    for (const auto& c : cases) {
+        writeConfig("[server]\r\nip=\r\nport=" + c.written + "\r\n");
+        korvane::Records fresh;
+        records = fresh;
+        ASSERT_EQ(startUp(), StartUp::Result::Continue);
+        EXPECT_EQ(records.state.serverPort, c.used) << c.written.toStdString();
+        EXPECT_EQ(config.read("server", "port"), c.stored) << c.written.toStdString();
+        EXPECT_EQ(config.read("server", "ip"), "127.0.0.1");
+    }
+}
+
+TEST_F(StartUpTest, DisplayListOnlyExactlyY)
+{
+    writeConfig("[display]\r\nlist=y\r\n");
+    startUp();
+    EXPECT_TRUE(records.state.showDeviceNames);
+    writeConfig("[display]\r\nlist=Y\r\n");
+    records = {};
+    startUp();
+    EXPECT_FALSE(records.state.showDeviceNames);
+}
+
+TEST_F(StartUpTest, SecondStartWhileTheFirstRunsAsksAndEnds)
+{
+    korvane::WindowEndpoint running;
+    ASSERT_GT(running.token(), 0);
+    writeConfig("[EFWindow]\r\nwhwnd=" + QByteArray::number(running.token()) + "\r\n");
+    prompter.script({korvane::box::kAnswerCancel});
+    EXPECT_EQ(startUp(999), StartUp::Result::EndProcess);
+    ASSERT_EQ(prompter.shown().size(), 1);
+    EXPECT_EQ(prompter.shown()[0].text, QStringLiteral(u"程序已运行，是否现在打开窗口？"));
+    EXPECT_EQ(prompter.shown()[0].flags, 33);
+    EXPECT_EQ(config.read("EFWindow", "whwnd"), QByteArray::number(running.token())); // untouched
+    EXPECT_FALSE(QFileInfo::exists(run.storePath()));
+}
+
+TEST_F(StartUpTest, StaleOrZeroWindowTokensAreNotLive)
+{
+    int stale = 0;
+    {
+        korvane::WindowEndpoint gone;
+        stale = gone.token();
+    }
+    for (const QByteArray& token : {QByteArray::number(stale), QByteArray("0"), QByteArray("junk")}) {
+        writeConfig("[EFWindow]\r\nwhwnd=" + token + "\r\nehwnd=" + token + "\r\n");
+        EXPECT_EQ(startUp(77), StartUp::Result::Continue) << token.toStdString();
+        EXPECT_TRUE(prompter.shown().isEmpty());
+        EXPECT_EQ(config.read("EFWindow", "whwnd"), "77");
+    }
+}
+
+TEST_F(StartUpTest, StoreThatCannotBeCreatedEndsWithTheMessage)
+{
+    // A file where the config folder should be: neither the store nor config.ini can be written.
+    QFile blocker(run.path(QStringLiteral("config")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    EXPECT_EQ(startUp(), StartUp::Result::EndProcess);
+    ASSERT_EQ(prompter.shown().size(), 1);
+    EXPECT_EQ(prompter.shown()[0].text, QStringLiteral(u"打开数据库失败，请联系作者解决!"));
+    EXPECT_EQ(prompter.shown()[0].flags, 0);
+}
+
+TEST_F(StartUpTest, DamagedStoreIsRecoveredAndStartUpGoesOn)
+{
+    QDir(dir.path()).mkpath(QStringLiteral("config"));
+    QFile damaged(run.storePath());
+    ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+    damaged.write("WCDB this is not what we wrote");
+    damaged.close();
+    EXPECT_EQ(startUp(), StartUp::Result::Continue);
+    EXPECT_TRUE(prompter.shown().isEmpty());
+    korvane::CredentialStore reopened;
+    EXPECT_EQ(reopened.open(run.storePath(), "_93"), korvane::CredentialStore::OpenResult::Opened);
+}
+
+} // namespace
