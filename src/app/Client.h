@@ -5,6 +5,7 @@
 #include "app/Records.h"
 #include "app/RunDirectory.h"
 #include "net/Connection.h"
+#include "net/ConnectionLink.h"
 #include "net/ConnectionKeeper.h"
 #include "net/Dispatcher.h"
 #include "net/QtWaitTimer.h"
@@ -37,6 +38,12 @@ public:
     Connection connection;
     SocketSender sender;
     Dispatcher dispatcher;
+
+private:
+    QtWaitTimer m_keeperTimer;
+    ConnectionLink m_link;
+
+public:
     ConnectionKeeper keeper;
     VersionCheck versionCheck;
 
@@ -48,11 +55,6 @@ public:
     // What a lost connection does: not connected, back to the login window when the main
     // window is open, and the keeper woken.
     void onConnectionLost();
-
-private:
-    class Link;
-    QtWaitTimer m_keeperTimer;
-    std::unique_ptr<Link> m_link;
 };
 
 } // namespace korvane

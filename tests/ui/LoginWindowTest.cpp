@@ -1,0 +1,142 @@
+#include "accounts/ui/LoginWindow.h"
+#include "app/Client.h"
+#include "app/ScriptedPrompter.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMovie>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace korvane;
+
+class LoginWindowTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        m_dir = std::make_unique<QTemporaryDir>();
+        // A port nothing listens on, so the keeper's passes fail quietly.
+        QDir(m_dir->path()).mkpath(QStringLiteral("config"));
+        QFile config(m_dir->filePath(QStringLiteral("config/config.ini")));
+        QVERIFY(config.open(QIODevice::WriteOnly));
+        config.write("[server]\r\nip=127.0.0.1\r\nport=1\r\n");
+        config.close();
+        m_client = std::make_unique<Client>(m_dir->path(), m_prompter);
+        m_window = std::make_unique<LoginWindow>(*m_client);
+    }
+    void cleanup()
+    {
+        m_window.reset();
+        m_client.reset();
+        m_dir.reset();
+    }
+
+    void controlsSitAtTheirPlaces_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QRect>("geometry");
+        QTest::newRow("background") << QStringLiteral(u"动画框1") << QRect(0, 0, 310, 350);
+        QTest::newRow("status picture") << QStringLiteral(u"动画物体1") << QRect(152, 40, 24, 24);
+        QTest::newRow("status text") << QStringLiteral(u"透明标签6") << QRect(24, 1, 232, 16);
+        QTest::newRow("user frame") << QStringLiteral(u"图形按钮2") << QRect(10, 142, 280, 38);
+        QTest::newRow("password frame") << QStringLiteral(u"图形按钮1") << QRect(10, 188, 280, 38);
+        QTest::newRow("focus frame") << QStringLiteral(u"图形按钮5") << QRect(10, 142, 280, 38);
+        QTest::newRow("user name") << QStringLiteral(u"编辑框_用户名") << QRect(41, 142, 245, 38);
+        QTest::newRow("password") << QStringLiteral(u"编辑框_密码") << QRect(41, 188, 245, 38);
+        QTest::newRow("separator") << QStringLiteral(u"图形按钮4") << QRect(0, 256, 376, 2);
+        QTest::newRow("login button") << QStringLiteral(u"图形按钮_登录") << QRect(212, 272, 75, 38);
+        QTest::newRow("footer") << QStringLiteral(u"透明标签5") << QRect(2, 323, 304, 16);
+    }
+    void controlsSitAtTheirPlaces()
+    {
+        QFETCH(QString, name);
+        QFETCH(QRect, geometry);
+        auto* widget = m_window->findChild<QWidget*>(name);
+        QVERIFY2(widget, qPrintable(name));
+        QCOMPARE(widget->geometry(), geometry);
+    }
+
+    void labelsAndBoxesAtTheirCorners_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QPoint>("place");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("remember box") << QStringLiteral(u"选择框1") << QPoint(12, 236) << QString();
+        QTest::newRow("remember label") << QStringLiteral(u"透明标签3") << QPoint(30, 230) << QStringLiteral(u"记住密码");
+        QTest::newRow("auto box") << QStringLiteral(u"选择框2") << QPoint(224, 236) << QString();
+        QTest::newRow("auto label") << QStringLiteral(u"透明标签4") << QPoint(242, 230) << QStringLiteral(u"自动登录");
+        QTest::newRow("register") << QStringLiteral(u"透明标签2") << QPoint(20, 283) << QStringLiteral(u"注    册");
+        QTest::newRow("settings") << QStringLiteral(u"透明标签1") << QPoint(140, 283) << QStringLiteral(u"高级设置");
+    }
+    void labelsAndBoxesAtTheirCorners()
+    {
+        QFETCH(QString, name);
+        QFETCH(QPoint, place);
+        QFETCH(QString, text);
+        auto* widget = m_window->findChild<QWidget*>(name);
+        QVERIFY2(widget, qPrintable(name));
+        QCOMPARE(widget->pos(), place);
+        if (auto* label = qobject_cast<QLabel*>(widget))
+            QCOMPARE(label->text(), text);
+        QVERIFY(widget->x() + widget->width() <= 306);
+    }
+
+    void startsLoggedOutWithGreyPlaceholders()
+    {
+        QVERIFY(m_window->startUp({}));
+        QCOMPARE(m_window->windowTitle(), QStringLiteral("Korvane"));
+        QCOMPARE(m_window->size(), QSize(306, 347));
+        auto* status = m_window->findChild<QLabel*>(QStringLiteral(u"透明标签6"));
+        QCOMPARE(status->text(), QStringLiteral(u"与服务器连接中"));
+        auto* password = m_window->findChild<QLineEdit*>(QStringLiteral(u"编辑框_密码"));
+        QCOMPARE(password->text(), QStringLiteral(u"请输入密码"));
+        QCOMPARE(password->echoMode(), QLineEdit::Normal);
+        QCOMPARE(password->palette().color(QPalette::Text), QColor(128, 128, 128));
+        auto* picture = m_window->findChild<QLabel*>(QStringLiteral(u"动画物体1"));
+        QCOMPARE(picture->property("picture").toInt(), int(StatusPicture::NotConnected));
+        QVERIFY(picture->movie() && picture->movie()->isValid());
+        QCOMPARE(picture->movie()->currentPixmap().size(), QSize(20, 20));
+    }
+
+    void keeperWritesTheStatusOfAFailedConnect()
+    {
+        QVERIFY(m_window->startUp({}));
+        auto* status = m_window->findChild<QLabel*>(QStringLiteral(u"透明标签6"));
+        QTRY_COMPARE_WITH_TIMEOUT(status->text(), QStringLiteral(u"连接服务器失败"), 5000);
+    }
+
+    void connectedPictureIsAnimated()
+    {
+        m_window->setStatusPicture(StatusPicture::Connected);
+        auto* picture = m_window->findChild<QLabel*>(QStringLiteral(u"动画物体1"));
+        QCOMPARE(picture->movie()->frameCount(), 3);
+    }
+
+    void rememberedCredentialsAreLoaded()
+    {
+        QVERIFY(CredentialStore::createBlank(m_dir->filePath(QStringLiteral("config/user.mdb")), "_93"));
+        CredentialStore store;
+        QCOMPARE(store.open(m_dir->filePath(QStringLiteral("config/user.mdb")), "_93"),
+                 CredentialStore::OpenResult::Opened);
+        store.write({"user01", "korvane1", true, true});
+        QVERIFY(m_window->startUp({}));
+        QCOMPARE(m_window->userNameText(), QStringLiteral("user01"));
+        QCOMPARE(m_window->passwordText(), QStringLiteral("korvane1"));
+        QVERIFY(m_window->autoLoginTicked());
+        auto* password = m_window->findChild<QLineEdit*>(QStringLiteral(u"编辑框_密码"));
+        QCOMPARE(password->echoMode(), QLineEdit::Password);
+    }
+
+private:
+    ScriptedPrompter m_prompter;
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<Client> m_client;
+    std::unique_ptr<LoginWindow> m_window;
+};
+
+QTEST_MAIN(LoginWindowTest)
+#include "LoginWindowTest.moc"

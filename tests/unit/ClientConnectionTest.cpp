@@ -1,0 +1,139 @@
+// The client's core against a scripted server on a loopback port: what it sends first, how it
+// retries, reconnects and shows notices.
+#include "app/Client.h"
+
+#include "FakeSeams.h"
+#include "TestText.h"
+#include "app/ScriptedPrompter.h"
+#include "net/BlockReader.h"
+#include "net/MessageCodes.h"
+#include "net/PackedBlock.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+bool waitUntil(const std::function<bool()>& condition, int ms = 5000)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!condition()) {
+        if (clock.elapsed() > ms)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
+
+// A server that keeps every connection and the blocks each one sent.
+class ScriptedServer : public QObject
+{
+public:
+    ScriptedServer()
+    {
+        server.listen(QHostAddress::LocalHost, 0);
+        QObject::connect(&server, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket* socket = server.nextPendingConnection()) {
+                sockets.append(socket);
+                auto* reader = new korvane::BlockReader;
+                readers.append(reader);
+                QObject::connect(socket, &QTcpSocket::readyRead, this, [this, socket, reader] {
+                    for (const QByteArray& block : reader->feed(socket->readAll()))
+                        received.append(block);
+                });
+            }
+        });
+    }
+    ~ScriptedServer() override { qDeleteAll(readers); }
+
+    QTcpServer server;
+    QList<QTcpSocket*> sockets;
+    QList<korvane::BlockReader*> readers;
+    QList<QByteArray> received;
+};
+
+class ClientConnectionTest : public testing::Test
+{
+protected:
+    ClientConnectionTest() : client(dir.path(), prompter)
+    {
+        client.keeper.setView(&view);
+        client.records.state.localVersion = "v1.2";
+        client.records.state.serverHost = "127.0.0.1";
+    }
+    ~ClientConnectionTest() override { client.keeper.setView(nullptr); }
+
+    QTemporaryDir dir;
+    korvane::ScriptedPrompter prompter;
+    RecordingView view;
+    korvane::Client client;
+};
+
+TEST_F(ClientConnectionTest, FirstBlockIsTheVersionRequest)
+{
+    ScriptedServer server;
+    client.records.state.serverPort = server.server.serverPort();
+    client.keeper.start();
+    ASSERT_TRUE(waitUntil([&] { return !server.received.isEmpty(); }));
+    EXPECT_EQ(server.received.first(), korvane::Pack(g(u"版本")));
+    EXPECT_TRUE(client.records.state.connected);
+    EXPECT_EQ(view.statuses.first(), QStringLiteral(u"连接服务器成功"));
+}
+
+TEST_F(ClientConnectionTest, UnreachableServerFailsEveryPass)
+{
+    quint16 port = 0;
+    {
+        QTcpServer probe;
+        probe.listen(QHostAddress::LocalHost, 0);
+        port = probe.serverPort();
+    }
+    client.records.state.serverPort = port;
+    client.keeper.start();
+    ASSERT_TRUE(waitUntil([&] { return view.statuses.size() >= 2; }, 8000));
+    EXPECT_EQ(view.statuses, QStringList(view.statuses.size(), QStringLiteral(u"连接服务器失败")));
+    EXPECT_EQ(view.pictures.last(), korvane::StatusPicture::NotConnected);
+    EXPECT_FALSE(client.records.state.connected);
+    EXPECT_FALSE(client.sender.send(korvane::code::kVersion, {}));
+}
+
+TEST_F(ClientConnectionTest, ConnectsAgainAfterTheServerClosesTheConnection)
+{
+    ScriptedServer server;
+    client.records.state.serverPort = server.server.serverPort();
+    client.keeper.start();
+    ASSERT_TRUE(waitUntil([&] { return client.keeper.state() == korvane::ConnectionKeeper::State::Finished; }));
+    ASSERT_EQ(server.sockets.size(), 1);
+    server.sockets.first()->disconnectFromHost();
+    ASSERT_TRUE(waitUntil([&] { return server.sockets.size() == 2; }));
+    ASSERT_TRUE(waitUntil([&] { return client.records.state.connected; }));
+}
+
+TEST_F(ClientConnectionTest, NoticesArriveEvenWhenTcpSplitsOrJoinsBlocks)
+{
+    ScriptedServer server;
+    client.records.state.serverPort = server.server.serverPort();
+    client.keeper.start();
+    ASSERT_TRUE(waitUntil([&] { return server.sockets.size() == 1 && client.records.state.connected; }));
+    QTcpSocket* socket = server.sockets.first();
+
+    const QByteArray first = korvane::Pack(g(u"提示") + "48" + g(u"请检查"));
+    const QByteArray second = korvane::Pack(g(u"提示") + "64" + g(u"第二条"));
+    socket->write(first.left(5));
+    socket->flush();
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    socket->write(first.mid(5) + second);
+    socket->flush();
+    ASSERT_TRUE(waitUntil([&] { return prompter.shown().size() == 2; }));
+    EXPECT_EQ(prompter.shown()[0].text, QStringLiteral(u"请检查"));
+    EXPECT_EQ(prompter.shown()[0].flags, 48 + 65536);
+    EXPECT_EQ(prompter.shown()[1].text, QStringLiteral(u"第二条"));
+}
+
+} // namespace
