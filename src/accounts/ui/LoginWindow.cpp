@@ -49,6 +49,27 @@ protected:
     }
 };
 
+// The small grey glyphs at the left of the two boxes: a person and a padlock.
+QPixmap boxGlyph(bool padlock)
+{
+    QPixmap pixmap(18, 18);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(0x9a, 0xa8, 0xa8));
+    if (padlock) {
+        painter.drawRoundedRect(QRectF(3, 8, 12, 9), 2, 2);
+        painter.setBrush(Qt::NoBrush);
+        painter.setPen(QPen(QColor(0x9a, 0xa8, 0xa8), 2));
+        painter.drawArc(QRectF(5, 2, 8, 10), 0, 180 * 16);
+    } else {
+        painter.drawEllipse(QRectF(5, 1, 8, 8));
+        painter.drawRoundedRect(QRectF(2, 10, 14, 8), 4, 4);
+    }
+    return pixmap;
+}
+
 template <typename W>
 W* place(W* widget, const char* designName, int x, int y, int w = -1, int h = -1)
 {
@@ -100,11 +121,17 @@ void LoginWindow::buildControls()
 
     m_userFrame = place(new PictureButton(this), "图形按钮2", 10, 142, 280, 38);
     m_passwordFrame = place(new PictureButton(this), "图形按钮1", 10, 188, 280, 38);
-    for (PictureButton* frame : {m_userFrame, m_passwordFrame})
+    for (PictureButton* frame : {m_userFrame, m_passwordFrame}) {
         frame->setFrameColors(QColor(0xc8, 0xd2, 0xd2), Qt::white);
+        frame->setIconSize(QSize(18, 18));
+        frame->setFocusPolicy(Qt::NoFocus);
+    }
+    m_userFrame->setIcon(QIcon(boxGlyph(false)));
+    m_passwordFrame->setIcon(QIcon(boxGlyph(true)));
     m_focusFrame = place(new PictureButton(this), "图形按钮5", 10, 142, 280, 38);
     m_focusFrame->setFrameColors(QColor(0x14, 0xa0, 0xa0), QColor());
     m_focusFrame->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_focusFrame->setFocusPolicy(Qt::NoFocus);
 
     m_userNameEdit = place(new QLineEdit(kUserNamePlaceholder, this), "编辑框_用户名", 41, 142, 245, 38);
     m_passwordEdit = place(new QLineEdit(kPasswordPlaceholder, this), "编辑框_密码", 41, 188, 245, 38);

@@ -42,6 +42,11 @@ void PictureButton::paintEvent(QPaintEvent*)
         painter.setPen(m_border);
         painter.drawRect(rect().adjusted(0, 0, -1, -1));
     }
+    if (!icon().isNull()) {
+        const QSize size = iconSize();
+        const QRect target(QPoint((height() - size.height()) / 2 + 2, (height() - size.height()) / 2), size);
+        icon().paint(&painter, target);
+    }
 }
 
 void PictureButton::enterEvent(QEnterEvent* event)
