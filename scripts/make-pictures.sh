@@ -53,3 +53,10 @@ convert -size 32x32 xc:none -fill '#3b7dd8' -stroke '#1d4f99' -draw "roundrectan
     -fill '#d8e6fa' -stroke none -draw "rectangle 8,7 23,12" -draw "rectangle 8,15 23,20" \
     -fill '#7fe07f' -draw "circle 22,25 23,25" "$out/device.png"
 ls -la "$out"
+
+# The program's icon (windows, tray) and the banner at the main window's top right.
+convert -size 64x64 xc:none -fill '#14a0a0' -draw "roundrectangle 2,2 61,61 14,14" \
+    -font DejaVu-Sans-Bold -pointsize 40 -fill white -gravity center -annotate +0+1 "K" "$out/app-icon.png"
+convert -size 159x45 xc:none -fill '#0b7272' -font DejaVu-Sans-Bold -pointsize 22 -gravity east \
+    -annotate +8+0 "Korvane" \( "$out/app-icon.png" -resize 30x30 \) -gravity west -geometry +14+0 \
+    -composite "$out/banner.png"

@@ -1,6 +1,7 @@
 #include "accounts/ui/LoginWindow.h"
 #include "app/Client.h"
 #include "app/ScriptedPrompter.h"
+#include "app/ui/ClientWindows.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -26,11 +27,12 @@ private slots:
         config.write("[server]\r\nip=127.0.0.1\r\nport=1\r\n");
         config.close();
         m_client = std::make_unique<Client>(m_dir->path(), m_prompter);
-        m_window = std::make_unique<LoginWindow>(*m_client);
+        m_windows = std::make_unique<ClientWindows>(*m_client);
+        m_window = m_windows->login();
     }
     void cleanup()
     {
-        m_window.reset();
+        m_windows.reset();
         m_client.reset();
         m_dir.reset();
     }
@@ -135,7 +137,8 @@ private:
     ScriptedPrompter m_prompter;
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<Client> m_client;
-    std::unique_ptr<LoginWindow> m_window;
+    std::unique_ptr<ClientWindows> m_windows;
+    LoginWindow* m_window = nullptr;
 };
 
 QTEST_MAIN(LoginWindowTest)

@@ -1,7 +1,13 @@
 #include "accounts/ui/LoginWindow.h"
 
 #include "accounts/AccountsLog.h"
+#include "accounts/LoginRules.h"
 #include "app/Client.h"
+#include "app/Prompter.h"
+#include "app/ui/ClientWindows.h"
+#include "net/MessageCodes.h"
+#include "text/PayloadText.h"
+#include "text/TextToInteger.h"
 #include "app/StartUp.h"
 #include "app/WindowEndpoint.h"
 #include "app/ui/ClickableLabel.h"
@@ -92,19 +98,216 @@ void setTextColor(QLineEdit* edit, const QColor& color)
 
 } // namespace
 
-LoginWindow::LoginWindow(Client& client, QWidget* parent)
-    : QWidget(parent), m_client(client), m_endpoint(new WindowEndpoint(this))
+LoginWindow::LoginWindow(Client& client, ClientWindows& windows, QWidget* parent)
+    : QWidget(parent), m_client(client), m_windows(windows), m_endpoint(new WindowEndpoint(this))
 {
     setObjectName(QStringLiteral("LoginWindow"));
     setFixedSize(306, 347);
+    setWindowIcon(QIcon(QStringLiteral(":/pictures/app-icon.png")));
     buildControls();
     connect(m_endpoint, &WindowEndpoint::raiseRequested, this, &LoginWindow::bringToFront);
     m_client.keeper.setView(this);
+    registerHandlers();
 }
 
 LoginWindow::~LoginWindow()
 {
+    if (!m_ended)
+        writeStoreIfChanged();
     m_client.keeper.setView(nullptr);
+    for (QByteArrayView code : {code::kLogin, code::kPermission, code::kChangePassword})
+        m_client.dispatcher.on(code, nullptr);
+}
+
+void LoginWindow::registerHandlers()
+{
+    m_client.dispatcher.on(code::kLogin, [this](const Message& m) {
+        showLoginState(PayloadText(m.payload).toByteArray());
+    });
+    m_client.dispatcher.on(code::kPermission, [this](const Message& m) { onPermissionChanged(m.payload); });
+    m_client.dispatcher.on(code::kChangePassword, [this](const Message& m) { onChangeReply(m.payload); });
+}
+
+// Behaviour that must not react to the start-up's own filling of the boxes.
+void LoginWindow::connectBehaviour()
+{
+    for (QLineEdit* edit : {m_userNameEdit, m_passwordEdit}) {
+        edit->installEventFilter(this);
+        connect(edit, &QLineEdit::textChanged, this, &LoginWindow::markChanged);
+    }
+    connect(m_passwordEdit, &QLineEdit::returnPressed, this, &LoginWindow::login);
+    connect(m_loginButton, &PictureButton::clicked, this, &LoginWindow::login);
+
+    connect(m_rememberBox, &QCheckBox::clicked, this, &LoginWindow::markChanged);
+    connect(m_autoLoginBox, &QCheckBox::clicked, this, [this](bool ticked) {
+        markChanged();
+        if (ticked)
+            m_rememberBox->setChecked(true);
+    });
+    connect(m_rememberLabel, &ClickableLabel::pressed, this, [this](Qt::MouseButton button) {
+        if (button != Qt::LeftButton)
+            return;
+        markChanged();
+        m_rememberBox->setChecked(!m_rememberBox->isChecked());
+    });
+    connect(m_autoLoginLabel, &ClickableLabel::pressed, this, [this](Qt::MouseButton button) {
+        if (button != Qt::LeftButton)
+            return;
+        markChanged();
+        m_autoLoginBox->setChecked(!m_autoLoginBox->isChecked());
+        if (m_autoLoginBox->isChecked())
+            m_rememberBox->setChecked(true);
+    });
+
+    connect(m_registerLink, &ClickableLabel::pressed, this, [this](Qt::MouseButton button) {
+        if (button != Qt::LeftButton)
+            return;
+        if (!m_client.records.state.connected) {
+            m_client.prompter.show(QStringLiteral(u"与服务器未连接,请检查网络"), box::kStop);
+            return;
+        }
+        if (m_windows.openRegisterWindow)
+            m_windows.openRegisterWindow();
+    });
+    connect(m_settingsLink, &ClickableLabel::pressed, this, [this](Qt::MouseButton button) {
+        if (button == Qt::LeftButton && m_windows.openServerSettingsWindow)
+            m_windows.openServerSettingsWindow();
+    });
+}
+
+void LoginWindow::markChanged()
+{
+    m_client.records.state.credentialsChanged = true;
+}
+
+bool LoginWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    auto* edit = qobject_cast<QLineEdit*>(watched);
+    if (edit && (edit == m_userNameEdit || edit == m_passwordEdit)) {
+        if (event->type() == QEvent::FocusIn)
+            onFocusIn(edit);
+        else if (event->type() == QEvent::FocusOut)
+            onFocusOut(edit);
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void LoginWindow::onFocusIn(QLineEdit* edit)
+{
+    const bool isUser = edit == m_userNameEdit;
+    m_focusFrame->move((isUser ? m_userFrame : m_passwordFrame)->pos());
+    const QString& placeholder = isUser ? kUserNamePlaceholder : kPasswordPlaceholder;
+    if (edit->text() == placeholder || edit->text().isEmpty()) {
+        setTextColor(edit, Qt::black);
+        if (!isUser)
+            edit->setEchoMode(QLineEdit::Password);
+        edit->setText(QString());
+    }
+}
+
+void LoginWindow::onFocusOut(QLineEdit* edit)
+{
+    const bool isUser = edit == m_userNameEdit;
+    const QString& placeholder = isUser ? kUserNamePlaceholder : kPasswordPlaceholder;
+    if (edit->text() == placeholder || edit->text().isEmpty()) {
+        setTextColor(edit, kPlaceholderGrey);
+        if (!isUser)
+            edit->setEchoMode(QLineEdit::Normal);
+        edit->setText(placeholder);
+    }
+}
+
+void LoginWindow::writeStoreIfChanged()
+{
+    if (!m_client.records.state.credentialsChanged)
+        return;
+    m_client.store.write({gbk::encode(m_userNameEdit->text()), gbk::encode(m_passwordEdit->text()),
+                          m_rememberBox->isChecked(), m_autoLoginBox->isChecked()});
+}
+
+void LoginWindow::login()
+{
+    CurrentUser& user = m_client.records.user;
+    user.userName = gbk::encode(m_userNameEdit->text());
+    user.password = gbk::encode(m_passwordEdit->text());
+    writeStoreIfChanged();
+    if (!m_client.records.state.connected) {
+        m_client.prompter.show(QStringLiteral(u"与服务器未连接,请检查网络"), box::kStop);
+        return;
+    }
+    if (const auto message = CheckLoginInput(user.userName, user.password)) {
+        m_client.prompter.show(*message, box::kStop);
+        return;
+    }
+    if (m_client.records.state.loggedIn) {
+        showLoginState(gbk::encode(u"假"));
+        return;
+    }
+    m_client.sender.send(code::kLogin, LoginPayload(user.userName, user.password));
+}
+
+void LoginWindow::showLoginState(const QByteArray& replyText)
+{
+    ClientState& state = m_client.records.state;
+    if (const auto reply = ParseLoginReply(replyText)) {
+        m_client.records.user.nickname = reply->nickname;
+        m_client.records.user.permissionLevel = reply->permissionLevel;
+        state.loggedIn = true;
+        showLoggedInLook();
+        m_windows.showMainWindow();
+        return;
+    }
+    state.loggedIn = false;
+    showLoggedOutLook();
+}
+
+void LoginWindow::showLoggedInLook()
+{
+    setStatusPicture(StatusPicture::LoggedIn);
+    m_userNameEdit->setEnabled(false);
+    m_passwordEdit->setEnabled(false);
+    setLoginButtonLook(true);
+}
+
+void LoginWindow::showLoggedOutLook()
+{
+    setStatusPicture(StatusPicture::LoggedOut);
+    setStatusText(QStringLiteral(u"已注销"));
+    const bool connected = m_client.records.state.connected;
+    setStatusText(connected ? QStringLiteral(u"连接服务器成功") : QStringLiteral(u"连接服务器失败"));
+    setStatusPicture(connected ? StatusPicture::Connected : StatusPicture::NotConnected);
+    m_userNameEdit->setEnabled(true);
+    m_passwordEdit->setEnabled(true);
+    setLoginButtonLook(false);
+}
+
+void LoginWindow::setLoginButtonLook(bool logout)
+{
+    const QString name = logout ? QStringLiteral("logout") : QStringLiteral("login");
+    m_loginButton->setPictures(QPixmap(QStringLiteral(":/pictures/button-") + name + QStringLiteral(".gif")),
+                               QPixmap(QStringLiteral(":/pictures/button-") + name + QStringLiteral("-hot.gif")));
+    m_loginButton->setProperty("look", name);
+}
+
+void LoginWindow::onPermissionChanged(const QByteArray& payload)
+{
+    m_client.records.user.permissionLevel = TextToInteger(PayloadText(payload));
+    m_windows.showPermission();
+    m_client.prompter.show(QStringLiteral(u"提示：用户权限已更改"), box::kInformation | box::kForeground);
+}
+
+void LoginWindow::onChangeReply(const QByteArray& payload)
+{
+    if (PayloadText(payload) != gbk::encode(u"修改成功"))
+        return;
+    m_client.onConnectionLost();
+    m_client.prompter.show(QStringLiteral(u"修改成功,请重新登录"), box::kInformation | box::kForeground);
+}
+
+void LoginWindow::takeRegisteredUser(const QString& userName)
+{
+    m_userNameEdit->setText(userName);
+    m_passwordEdit->setText(QString());
 }
 
 void LoginWindow::buildControls()
@@ -159,8 +362,7 @@ void LoginWindow::buildControls()
     m_separator->setFrameColors(QColor(), QColor(0xdd, 0xe4, 0xe4));
 
     m_loginButton = place(new PictureButton(this), "图形按钮_登录", 212, 272, 75, 38);
-    m_loginButton->setPictures(QPixmap(QStringLiteral(":/pictures/button-login.gif")),
-                               QPixmap(QStringLiteral(":/pictures/button-login-hot.gif")));
+    setLoginButtonLook(false);
     m_loginButton->setCursor(Qt::PointingHandCursor);
 
     m_registerLink = place(new ClickableLabel(QStringLiteral(u"注    册"), this), "透明标签2", 20, 283);
@@ -195,6 +397,7 @@ bool LoginWindow::startUp(const QStringList& arguments)
         return false;
     }
     loadCredentials();
+    connectBehaviour();
     setStatusPicture(StatusPicture::NotConnected);
     m_client.keeper.start();
     platform::TrimWorkingSet();
@@ -270,6 +473,7 @@ void LoginWindow::closeEvent(QCloseEvent* event)
     event->accept();
     if (!m_ended) {
         m_ended = true;
+        writeStoreIfChanged();
         m_client.keeper.suspend();
         m_client.records.state.ending = true;
         QCoreApplication::quit();

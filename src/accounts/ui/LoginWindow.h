@@ -12,6 +12,7 @@ class QMovie;
 namespace korvane {
 
 class Client;
+class ClientWindows;
 class ClickableLabel;
 class PictureButton;
 class WindowEndpoint;
@@ -23,7 +24,7 @@ class LoginWindow : public QWidget, public KeeperView
     Q_OBJECT
 
 public:
-    explicit LoginWindow(Client& client, QWidget* parent = nullptr);
+    LoginWindow(Client& client, ClientWindows& windows, QWidget* parent = nullptr);
     ~LoginWindow() override;
 
     // The creation handler: start-up, then the remembered credentials, the status picture and
@@ -40,15 +41,36 @@ public:
 
     int endpointToken() const;
 
+    // Applies a login reply: three lines log in (the main window opens), anything else, "假"
+    // included, gives the logged-out look.
+    void showLoginState(const QByteArray& replyText);
+    // The login button.
+    void login();
+    // Puts a user name into the box and empties the password box (after a registration).
+    void takeRegisteredUser(const QString& userName);
+
 protected:
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void buildControls();
+    void connectBehaviour();
+    void registerHandlers();
     void loadCredentials();
     void bringToFront();
+    void writeStoreIfChanged();
+    void showLoggedInLook();
+    void showLoggedOutLook();
+    void setLoginButtonLook(bool logout);
+    void onFocusIn(QLineEdit* edit);
+    void onFocusOut(QLineEdit* edit);
+    void markChanged();
+    void onPermissionChanged(const QByteArray& payload);
+    void onChangeReply(const QByteArray& payload);
 
     Client& m_client;
+    ClientWindows& m_windows;
     WindowEndpoint* m_endpoint = nullptr;
     QMovie* m_statusMovie = nullptr;
 

@@ -5,11 +5,13 @@
 #include "app/Client.h"
 #include "app/RunDirectory.h"
 #include "app/ScriptedPrompter.h"
+#include "app/ui/ClientWindows.h"
 #include "app/ui/MessageBoxPrompter.h"
 #include "text/Gbk.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QIcon>
 
 #include <memory>
 
@@ -18,6 +20,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Korvane"));
     QApplication::setQuitOnLastWindowClosed(false);
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/pictures/app-icon.png")));
 
     const QString runDirectory = korvane::RunDirectory::locate();
     QDir().mkpath(runDirectory);
@@ -37,9 +40,10 @@ int main(int argc, char** argv)
 
     {
         korvane::Client client(runDirectory, *prompter);
-        korvane::LoginWindow login(client);
-        if (login.startUp(QApplication::arguments().mid(1))) {
-            login.show();
+        korvane::ClientWindows windows(client);
+        korvane::LoginWindow* login = windows.login();
+        if (login->startUp(QApplication::arguments().mid(1))) {
+            login->show();
             QApplication::exec();
         }
     }

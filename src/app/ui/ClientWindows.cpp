@@ -1,0 +1,96 @@
+#include "app/ui/ClientWindows.h"
+
+#include "accounts/ui/LoginWindow.h"
+#include "app/Client.h"
+#include "app/ConfigFile.h"
+#include "browser/ui/MainWindow.h"
+#include "text/Gbk.h"
+
+namespace korvane {
+
+ClientWindows::ClientWindows(Client& client, QObject* parent)
+    : QObject(parent), m_client(client), m_login(std::make_unique<LoginWindow>(client, *this))
+{
+    m_client.mainWindowOpen = [this] { return !m_main.isNull(); };
+    m_client.switchAccount = [this] { switchAccount(); };
+}
+
+ClientWindows::~ClientWindows()
+{
+    m_client.mainWindowOpen = nullptr;
+    m_client.switchAccount = nullptr;
+    for (QWidget* window : {shareWindow.data(), registerWindow.data(), updateWindow.data(), planWindow.data(),
+                            accountWindow.data(), archiveWindow.data(), settingsWindow.data()})
+        delete window;
+    if (m_main) {
+        disconnect(m_main, nullptr, this, nullptr);
+        delete m_main;
+    }
+    m_login.reset();
+}
+
+void ClientWindows::showMainWindow()
+{
+    m_login->hide();
+    if (!m_main) {
+        m_main = new MainWindow(m_client, *this);
+        connect(m_main, &QObject::destroyed, this, &ClientWindows::onMainWindowDestroyed);
+    }
+    m_main->show();
+}
+
+void ClientWindows::switchAccount()
+{
+    m_client.records.state.switchingAccount = true;
+    m_client.config.write(config::kMainWindow, QByteArray::number(m_login->endpointToken()));
+    m_login->showLoginState(gbk::encode(u"假")); // the logged-out look
+    closeUserWindows();
+}
+
+void ClientWindows::closeUserWindows()
+{
+    // Deleted later: the request may come from a handler of one of these windows.
+    for (QWidget* window : {shareWindow.data(), registerWindow.data(), updateWindow.data(), planWindow.data(),
+                            accountWindow.data()}) {
+        if (window) {
+            window->hide();
+            window->deleteLater();
+        }
+    }
+    if (m_main) {
+        // Forgotten at once, so that a new login opens a new main window even before this one
+        // is gone; its destruction still returns to the login window after a switch.
+        MainWindow* closing = m_main;
+        m_main = nullptr;
+        closing->prepareForDestruction();
+        closing->hide();
+        closing->deleteLater();
+    }
+}
+
+void ClientWindows::exitProgram()
+{
+    closeUserWindows();
+    if (archiveWindow) {
+        archiveWindow->hide();
+        archiveWindow->deleteLater();
+    }
+    m_login->close();
+}
+
+void ClientWindows::showPermission()
+{
+    if (m_main)
+        m_main->showPermission();
+}
+
+void ClientWindows::onMainWindowDestroyed()
+{
+    ClientState& state = m_client.records.state;
+    if (state.switchingAccount) {
+        state.switchingAccount = false;
+        m_login->show();
+    }
+}
+
+} // namespace korvane

@@ -1,0 +1,384 @@
+#include "browser/ui/MainWindow.h"
+
+#include "accounts/LoginRules.h"
+#include "app/Client.h"
+#include "app/ConfigFile.h"
+#include "app/Prompter.h"
+#include "app/WindowEndpoint.h"
+#include "app/ui/ClientWindows.h"
+#include "app/ui/PartStatusBar.h"
+#include "app/ui/PictureButton.h"
+#include "net/MessageCodes.h"
+#include "platform/WorkingSet.h"
+#include "text/Gbk.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QSystemTrayIcon>
+#include <QTreeWidget>
+#include <QUrl>
+
+namespace korvane {
+namespace {
+
+const QString kWebSite = QStringLiteral("https://korvane.example.org/");
+constexpr int kBarPartWidths[] = {150, 200};
+
+template <typename W>
+W* place(W* widget, const char* designName, int x, int y, int w, int h)
+{
+    widget->setObjectName(QString::fromUtf8(designName));
+    widget->setGeometry(x, y, w, h);
+    return widget;
+}
+
+QPixmap barPicture(int index)
+{
+    static const char* files[] = {":/pictures/bar-search.gif", ":/pictures/bar-person-green.gif",
+                                  ":/pictures/bar-person-orange.gif", ":/pictures/bar-person-red.gif"};
+    return QPixmap(QString::fromLatin1(files[index]));
+}
+
+QAction* addItem(QMenu* menu, const QString& caption)
+{
+    QAction* action = menu->addAction(caption);
+    action->setObjectName(caption);
+    return action;
+}
+
+} // namespace
+
+MainWindow::MainWindow(Client& client, ClientWindows& windows, QWidget* parent)
+    : QMainWindow(parent),
+      m_client(client),
+      m_windows(windows),
+      m_frontEndpoint(new WindowEndpoint(this)),
+      m_handOffEndpoint(new WindowEndpoint(this))
+{
+    setObjectName(QStringLiteral("MainWindow"));
+    setMinimumSize(kMinimumWidth, kMinimumHeight);
+    setGeometry(50, 50, kMinimumWidth, kMinimumHeight);
+    m_trayAvailable = QSystemTrayIcon::isSystemTrayAvailable();
+    buildControls();
+    buildMenus();
+    buildTray();
+    create();
+}
+
+MainWindow::~MainWindow() = default;
+
+void MainWindow::buildControls()
+{
+    m_client_area = new QWidget(this);
+    m_client_area->setObjectName(QStringLiteral("clientArea"));
+    setCentralWidget(m_client_area);
+    QWidget* area = m_client_area;
+
+    m_handOffBox = place(new QLineEdit(area), "编辑框2", 8, 8, 0, 0);
+    m_handOffBox->hide();
+    m_searchLabel = place(new QLabel(QStringLiteral(u"设备名称/编号："), area), "透明标签1", 8, 14, 96, 18);
+    m_searchEdit = place(new QLineEdit(area), "编辑框1", 96, 8, 216, 24);
+    m_searchButton = place(new QPushButton(QStringLiteral(u"搜 索&S"), area), "按钮1", 320, 8, 80, 24);
+    m_banner = place(new PictureButton(area), "图形按钮2", 448, 0, 159, 45);
+    const QPixmap banner(QStringLiteral(":/pictures/banner.png"));
+    m_banner->setPictures(banner, banner);
+    m_banner->setCursor(Qt::PointingHandCursor);
+    m_banner->setToolTip(kWebSite);
+    m_tree = place(new QTreeWidget(area), "树型框1", 1, 40, 147, 224);
+    m_tree->setHeaderHidden(true);
+    m_tree->viewport()->installEventFilter(this);
+    m_deviceList = place(new QListView(area), "超表1", 160, 40, 738, 328);
+    m_deviceList->setViewMode(QListView::IconMode);
+    m_deviceList->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    m_statusBar = new PartStatusBar({kBarPartWidths[0], kBarPartWidths[1]}, area);
+    m_statusBar->setObjectName(QStringLiteral(u"状态条1"));
+    m_statusBar->setGeometry(0, 350, 754, 20);
+    connect(m_statusBar, &PartStatusBar::pressed, this, &MainWindow::onStatusBarPressed);
+
+    connect(m_banner, &PictureButton::clicked, this, &MainWindow::showAbout);
+    m_banner->installEventFilter(this);
+    connect(m_frontEndpoint, &WindowEndpoint::raiseRequested, this, [this] {
+        showNormal();
+        raise();
+        activateWindow();
+    });
+    // A second start hands its file over through the hidden box's text.
+    connect(m_handOffEndpoint, &WindowEndpoint::textReceived, this,
+            [this](const QByteArray& text) { m_handOffBox->setText(gbk::decode(text)); });
+}
+
+void MainWindow::buildMenus()
+{
+    QMenu* window = menuBar()->addMenu(QStringLiteral(u"窗口(&W)"));
+    m_stayOnTopAction = addItem(window, QStringLiteral(u"前端显示(A)"));
+    m_stayOnTopAction->setCheckable(true);
+    connect(m_stayOnTopAction, &QAction::triggered, this, &MainWindow::toggleStayOnTop);
+    m_minimizeOnCloseAction = addItem(window, QStringLiteral(u"关闭时最小化(N)"));
+    m_minimizeOnCloseAction->setCheckable(true);
+    m_minimizeOnCloseAction->setChecked(true);
+    connect(m_minimizeOnCloseAction, &QAction::triggered, this, &MainWindow::toggleMinimizeOnClose);
+    connect(addItem(window, QStringLiteral(u"退出(&X)")), &QAction::triggered, this,
+            [this] { m_windows.exitProgram(); });
+
+    QMenu* account = menuBar()->addMenu(QStringLiteral(u"账号管理"));
+    m_accountAction = addItem(account, QStringLiteral(u"账号"));
+    m_accountAction->setCheckable(true);
+    m_accountAction->setChecked(true);
+    // A check mark and no action: the item only shows who is logged in.
+    connect(m_accountAction, &QAction::triggered, m_accountAction, [this] { m_accountAction->setChecked(true); });
+    account->addSeparator();
+    connect(addItem(account, QStringLiteral(u"切换账号(&A)")), &QAction::triggered, this,
+            [this] { m_windows.switchAccount(); });
+    connect(addItem(account, QStringLiteral(u"修改密码(&P)")), &QAction::triggered, this, [this] {
+        if (m_windows.openAccountWindow)
+            m_windows.openAccountWindow(false);
+    });
+    connect(addItem(account, QStringLiteral(u"修改昵称(&N)")), &QAction::triggered, this, [this] {
+        if (m_windows.openAccountWindow)
+            m_windows.openAccountWindow(true);
+    });
+
+    QMenu* view = menuBar()->addMenu(QStringLiteral(u"查看(&V)"));
+    m_deviceNamesAction = addItem(view, QStringLiteral(u"设备名称"));
+    m_deviceNamesAction->setCheckable(true);
+
+    QMenu* help = menuBar()->addMenu(QStringLiteral(u"帮助(&H)"));
+    connect(addItem(help, QStringLiteral(u"帮助主题(&H)")), &QAction::triggered, this, &MainWindow::openHelp);
+    connect(addItem(help, QStringLiteral(u"作者网站(&W)")), &QAction::triggered, this, &MainWindow::openWebSite);
+    connect(addItem(help, QStringLiteral(u"检查更新(&U)")), &QAction::triggered, this,
+            [this] { m_client.sender.send(code::kVersion, {}); });
+    connect(addItem(help, QStringLiteral(u"关于(&A)")), &QAction::triggered, this, &MainWindow::showAbout);
+}
+
+void MainWindow::buildTray()
+{
+    m_tray = new QSystemTrayIcon(QIcon(QStringLiteral(":/pictures/app-icon.png")), this);
+    m_tray->setToolTip(QStringLiteral("Korvane"));
+    m_trayMenu = new QMenu(QStringLiteral(u"托盘菜单"), this);
+    m_trayMenu->setObjectName(QStringLiteral(u"托盘菜单"));
+    connect(addItem(m_trayMenu, QStringLiteral(u"还原窗口(&R)")), &QAction::triggered, this,
+            &MainWindow::restoreFromTray);
+    connect(m_tray, &QSystemTrayIcon::activated, this,
+            [this](QSystemTrayIcon::ActivationReason reason) { onTrayActivated(int(reason)); });
+}
+
+void MainWindow::create()
+{
+    setWindowTitle(QStringLiteral("Korvane"));
+    m_client.keeper.suspend();
+    if (m_client.config.read(config::kMinimizeOnClose) == "no")
+        m_minimizeOnCloseAction->setChecked(false);
+    if (m_client.records.state.showDeviceNames)
+        m_deviceNamesAction->setChecked(true);
+    m_client.config.write(config::kMainWindow, QByteArray::number(m_frontEndpoint->token()));
+    m_client.config.write(config::kHandOffWindow, QByteArray::number(m_handOffEndpoint->token()));
+    showPermission();
+    m_client.sender.send(code::kTreeNames, {});
+    platform::TrimWorkingSet();
+}
+
+void MainWindow::showPermission()
+{
+    m_deviceList->setModel(nullptr);
+    const CurrentUser& user = m_client.records.user;
+    if (const auto picture = PermissionPicture(user.permissionLevel))
+        m_statusBar->setPartPicture(1, barPicture(*picture), *picture);
+    const QString nickname = gbk::decode(user.nickname);
+    m_statusBar->setPartText(1, nickname);
+    m_accountAction->setText(nickname);
+}
+
+void MainWindow::prepareForDestruction()
+{
+    m_leaving = true;
+    m_tray->hide();
+}
+
+void MainWindow::resizeEvent(QResizeEvent* event)
+{
+    QMainWindow::resizeEvent(event);
+    if (width() < kMinimumWidth || height() < kMinimumHeight)
+        resize(qMax(width(), kMinimumWidth), qMax(height(), kMinimumHeight));
+    layoutControls();
+}
+
+void MainWindow::layoutControls()
+{
+    const int w = m_client_area->width();
+    const int h = m_client_area->height();
+    const int treeWidth = m_tree->width();
+    m_deviceList->setGeometry(treeWidth + 5, m_deviceList->y(), w - treeWidth - 10, h - 62);
+    m_banner->move(w - m_banner->width(), m_banner->y());
+    m_tree->resize(treeWidth, h - 62);
+    m_statusBar->setGeometry(0, h - 20, w, 20);
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_tree->viewport()) {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+            if (mouse->button() == Qt::LeftButton) {
+                m_draggingTreeEdge = true;
+                m_dragStartX = int(mouse->globalPosition().x());
+                m_dragStartWidth = m_tree->width();
+            }
+            break;
+        case QEvent::MouseMove:
+            if (m_draggingTreeEdge && (mouse->buttons() & Qt::LeftButton)) {
+                const int maxWidth = qMax(40, m_client_area->width() - 60);
+                const int width = qBound(40, m_dragStartWidth + int(mouse->globalPosition().x()) - m_dragStartX, maxWidth);
+                if (width != m_tree->width()) {
+                    m_tree->resize(width, m_tree->height());
+                    layoutControls();
+                }
+            }
+            break;
+        case QEvent::MouseButtonRelease:
+            if (mouse->button() == Qt::LeftButton && m_draggingTreeEdge) {
+                m_draggingTreeEdge = false;
+                layoutControls();
+            }
+            break;
+        default:
+            break;
+        }
+    } else if (watched == m_banner && event->type() == QEvent::MouseButtonRelease
+               && static_cast<QMouseEvent*>(event)->button() == Qt::RightButton) {
+        openWebSite();
+        return true;
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void MainWindow::changeEvent(QEvent* event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() != QEvent::ActivationChange || !isActiveWindow() || m_leaving)
+        return;
+    applyStayOnTop();
+    if (!m_activatedOnce) {
+        m_activatedOnce = true;
+        onFirstActivation();
+    }
+}
+
+void MainWindow::onFirstActivation()
+{
+    const QString file = gbk::decode(m_client.config.read(config::kHandedFile));
+    if (file.isEmpty() || !QFileInfo(file).isFile())
+        return;
+    const int answer = m_client.prompter.show(QStringLiteral(u"登录成功,是否继续分享文件？"), box::kYesNo | box::kQuestion);
+    if (answer == box::kAnswerYes && m_windows.signalHandOff)
+        m_windows.signalHandOff();
+    m_client.config.write(config::kHandedFile, "");
+}
+
+void MainWindow::applyStayOnTop()
+{
+    const bool onTop = m_client.config.read(config::kStayOnTop) == "yes";
+    if (onTop)
+        m_stayOnTopAction->setChecked(true);
+    // Changing the flag re-creates the native window, so only when it really changes.
+    if (bool(windowFlags() & Qt::WindowStaysOnTopHint) != onTop) {
+        setWindowFlag(Qt::WindowStaysOnTopHint, onTop);
+        show();
+    }
+}
+
+void MainWindow::toggleStayOnTop()
+{
+    const bool onTop = m_stayOnTopAction->isChecked();
+    m_client.config.write(config::kStayOnTop, onTop ? "yes" : "");
+    if (bool(windowFlags() & Qt::WindowStaysOnTopHint) != onTop) {
+        setWindowFlag(Qt::WindowStaysOnTopHint, onTop);
+        show();
+    }
+}
+
+void MainWindow::toggleMinimizeOnClose()
+{
+    m_client.config.write(config::kMinimizeOnClose, m_minimizeOnCloseAction->isChecked() ? "" : "no");
+}
+
+void MainWindow::closeEvent(QCloseEvent* event)
+{
+    if (m_leaving) {
+        event->accept();
+        return;
+    }
+    if (m_minimizeOnCloseAction->isChecked()) {
+        event->ignore();
+        if (m_trayAvailable) {
+            hide();
+            m_tray->show();
+        } else {
+            showMinimized();
+        }
+        return;
+    }
+    event->ignore(); // the exit destroys the window itself
+    m_windows.exitProgram();
+}
+
+void MainWindow::onTrayActivated(int reason)
+{
+    switch (QSystemTrayIcon::ActivationReason(reason)) {
+    case QSystemTrayIcon::Context:
+        m_trayMenu->popup(QCursor::pos());
+        break;
+    case QSystemTrayIcon::DoubleClick:
+        show();
+        m_tray->hide();
+        break;
+    default:
+        break;
+    }
+}
+
+void MainWindow::restoreFromTray()
+{
+    m_tray->hide();
+    show();
+}
+
+void MainWindow::openHelp()
+{
+    QDesktopServices::openUrl(QUrl::fromLocalFile(QDir::current().absoluteFilePath(QStringLiteral("help.chm"))));
+}
+
+void MainWindow::openWebSite()
+{
+    QDesktopServices::openUrl(QUrl(kWebSite));
+}
+
+void MainWindow::showAbout()
+{
+    auto* about = new QMessageBox(this);
+    about->setAttribute(Qt::WA_DeleteOnClose);
+    about->setObjectName(QStringLiteral("aboutBox"));
+    about->setWindowTitle(QStringLiteral("Korvane"));
+    about->setIconPixmap(QPixmap(QStringLiteral(":/pictures/app-icon.png")));
+    about->setText(QStringLiteral(u"Korvane 设备档案客户端 %1\n作者：Korvane 开发组  %2")
+                       .arg(QString::fromLatin1(m_client.records.state.localVersion), kWebSite));
+    about->open();
+}
+
+void MainWindow::onStatusBarPressed(Qt::MouseButton button, int x)
+{
+    if (button == Qt::LeftButton && x > kBarPartWidths[0] && m_windows.openAccountWindow)
+        m_windows.openAccountWindow(true);
+}
+
+} // namespace korvane
