@@ -3,6 +3,7 @@
 #include "app/Client.h"
 
 #include "FakeSeams.h"
+#include "ScriptedServer.h"
 #include "TestText.h"
 #include "app/ScriptedPrompter.h"
 #include "net/BlockReader.h"
@@ -18,45 +19,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-bool waitUntil(const std::function<bool()>& condition, int ms = 5000)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!condition()) {
-        if (clock.elapsed() > ms)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
-
-// A server that keeps every connection and the blocks each one sent.
-class ScriptedServer : public QObject
-{
-public:
-    ScriptedServer()
-    {
-        server.listen(QHostAddress::LocalHost, 0);
-        QObject::connect(&server, &QTcpServer::newConnection, this, [this] {
-            while (QTcpSocket* socket = server.nextPendingConnection()) {
-                sockets.append(socket);
-                auto* reader = new korvane::BlockReader;
-                readers.append(reader);
-                QObject::connect(socket, &QTcpSocket::readyRead, this, [this, socket, reader] {
-                    for (const QByteArray& block : reader->feed(socket->readAll()))
-                        received.append(block);
-                });
-            }
-        });
-    }
-    ~ScriptedServer() override { qDeleteAll(readers); }
-
-    QTcpServer server;
-    QList<QTcpSocket*> sockets;
-    QList<korvane::BlockReader*> readers;
-    QList<QByteArray> received;
-};
 
 class ClientConnectionTest : public testing::Test
 {
@@ -78,7 +40,7 @@ protected:
 TEST_F(ClientConnectionTest, FirstBlockIsTheVersionRequest)
 {
     ScriptedServer server;
-    client.records.state.serverPort = server.server.serverPort();
+    client.records.state.serverPort = server.port();
     client.keeper.start();
     ASSERT_TRUE(waitUntil([&] { return !server.received.isEmpty(); }));
     EXPECT_EQ(server.received.first(), korvane::Pack(g(u"版本")));
@@ -106,7 +68,7 @@ TEST_F(ClientConnectionTest, UnreachableServerFailsEveryPass)
 TEST_F(ClientConnectionTest, ConnectsAgainAfterTheServerClosesTheConnection)
 {
     ScriptedServer server;
-    client.records.state.serverPort = server.server.serverPort();
+    client.records.state.serverPort = server.port();
     client.keeper.start();
     ASSERT_TRUE(waitUntil([&] { return client.keeper.state() == korvane::ConnectionKeeper::State::Finished; }));
     ASSERT_EQ(server.sockets.size(), 1);
@@ -118,7 +80,7 @@ TEST_F(ClientConnectionTest, ConnectsAgainAfterTheServerClosesTheConnection)
 TEST_F(ClientConnectionTest, NoticesArriveEvenWhenTcpSplitsOrJoinsBlocks)
 {
     ScriptedServer server;
-    client.records.state.serverPort = server.server.serverPort();
+    client.records.state.serverPort = server.port();
     client.keeper.start();
     ASSERT_TRUE(waitUntil([&] { return server.sockets.size() == 1 && client.records.state.connected; }));
     QTcpSocket* socket = server.sockets.first();

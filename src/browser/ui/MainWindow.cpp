@@ -225,7 +225,9 @@ void MainWindow::layoutControls()
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_tree->viewport()) {
+    const bool mouseEvent = event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseMove
+                            || event->type() == QEvent::MouseButtonRelease;
+    if (mouseEvent && watched == m_tree->viewport()) {
         auto* mouse = static_cast<QMouseEvent*>(event);
         switch (event->type()) {
         case QEvent::MouseButtonPress:
@@ -254,7 +256,7 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
         default:
             break;
         }
-    } else if (watched == m_banner && event->type() == QEvent::MouseButtonRelease
+    } else if (mouseEvent && watched == m_banner && event->type() == QEvent::MouseButtonRelease
                && static_cast<QMouseEvent*>(event)->button() == Qt::RightButton) {
         openWebSite();
         return true;
