@@ -1,0 +1,233 @@
+// The main window shell: size, close rule, remembered options, status bar, menus.
+#include "ClientUiFixture.h"
+#include "app/ConfigFile.h"
+#include "app/WindowEndpoint.h"
+#include "text/TextToInteger.h"
+#include "app/ui/PartStatusBar.h"
+#include "browser/ui/MainWindow.h"
+
+#include <QAction>
+#include <QDesktopServices>
+#include <QListView>
+#include <QMenuBar>
+#include <QSystemTrayIcon>
+#include <QTreeWidget>
+#include <QtTest>
+
+using namespace korvane;
+
+// Catches what the window asks the desktop to open.
+class UrlCatcher : public QObject
+{
+    Q_OBJECT
+public:
+    QList<QUrl> urls;
+public slots:
+    void open(const QUrl& url) { urls.append(url); }
+};
+
+class MainWindowTest : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<ClientUi> m_ui;
+
+    MainWindow* openMain(const QByteArray& extraConfig = {})
+    {
+        m_ui = std::make_unique<ClientUi>(1, extraConfig);
+        if (!m_ui->login->startUp({}))
+            return nullptr;
+        m_ui->client->records.user.nickname = g(u"系统管理员");
+        m_ui->client->records.user.permissionLevel = 999999;
+        m_ui->windows->showMainWindow();
+        MainWindow* main = m_ui->windows->main();
+        main->activateWindow();
+        QApplication::processEvents();
+        return main;
+    }
+    QAction* action(MainWindow* main, const QString& caption)
+    {
+        return main->findChild<QAction*>(caption);
+    }
+
+private slots:
+    void cleanup() { m_ui.reset(); }
+
+    void opensWithItsControlsLaidOut()
+    {
+        MainWindow* main = openMain();
+        QVERIFY(main);
+        QCOMPARE(main->windowTitle(), QStringLiteral("Korvane"));
+        QCOMPARE(main->size(), QSize(635, 416));
+        QCOMPARE(main->minimumSize(), QSize(635, 416));
+        QCOMPARE(m_ui->client->keeper.state(), ConnectionKeeper::State::Suspended);
+        QWidget* area = main->centralWidget();
+        auto* tree = main->findChild<QTreeWidget*>(QStringLiteral(u"树型框1"));
+        auto* list = main->findChild<QListView*>(QStringLiteral(u"超表1"));
+        auto* banner = main->findChild<QWidget*>(QStringLiteral(u"图形按钮2"));
+        QCOMPARE(list->geometry(), QRect(tree->width() + 5, 40, area->width() - tree->width() - 10, area->height() - 62));
+        QCOMPARE(tree->height(), area->height() - 62);
+        QCOMPARE(banner->x(), area->width() - banner->width());
+        auto* bar = main->findChild<PartStatusBar*>(QStringLiteral(u"状态条1"));
+        QCOMPARE(bar->partPictureIndex(1), 1);
+        QCOMPARE(bar->partText(1), QStringLiteral(u"系统管理员"));
+        // The menu bar's menus and their items, in order.
+        QStringList menus;
+        for (QAction* menu : main->menuBar()->actions())
+            menus.append(menu->text());
+        QCOMPARE(menus, (QStringList{QStringLiteral(u"窗口(&W)"), QStringLiteral(u"账号管理"),
+                                     QStringLiteral(u"查看(&V)"), QStringLiteral(u"帮助(&H)")}));
+        QVERIFY(action(main, QStringLiteral(u"关闭时最小化(N)"))->isChecked());
+        QVERIFY(!action(main, QStringLiteral(u"前端显示(A)"))->isChecked());
+        // whwnd and ehwnd now name the main window's endpoints.
+        QVERIFY(WindowEndpoint::isLive(TextToInteger(m_ui->client->config.read(config::kMainWindow))));
+        QVERIFY(WindowEndpoint::isLive(TextToInteger(m_ui->client->config.read(config::kHandOffWindow))));
+    }
+
+    void sizeSnapsBackToTheMinimum()
+    {
+        MainWindow* main = openMain();
+        main->resize(500, 300);
+        QApplication::processEvents();
+        QCOMPARE(main->size(), QSize(635, 416));
+        main->resize(900, 300);
+        QApplication::processEvents();
+        QCOMPARE(main->size(), QSize(900, 416));
+        auto* list = main->findChild<QListView*>(QStringLiteral(u"超表1"));
+        auto* tree = main->findChild<QTreeWidget*>(QStringLiteral(u"树型框1"));
+        QCOMPARE(list->width(), main->centralWidget()->width() - tree->width() - 10);
+    }
+
+    void treeEdgeFollowsTheDragAndAClickChangesNothing()
+    {
+        MainWindow* main = openMain();
+        auto* tree = main->findChild<QTreeWidget*>(QStringLiteral(u"树型框1"));
+        auto* list = main->findChild<QListView*>(QStringLiteral(u"超表1"));
+        const int before = tree->width();
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, QPoint(20, 20));
+        QCOMPARE(tree->width(), before);
+        QTest::mousePress(tree->viewport(), Qt::LeftButton, {}, QPoint(20, 20));
+        QMouseEvent move(QEvent::MouseMove, QPointF(80, 20), tree->viewport()->mapToGlobal(QPointF(80, 20)),
+                         Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(tree->viewport(), &move);
+        QTest::mouseRelease(tree->viewport(), Qt::LeftButton, {}, QPoint(80, 20));
+        QCOMPARE(tree->width(), before + 60);
+        QCOMPARE(list->x(), tree->width() + 5);
+    }
+
+    void closeHidesInTheTrayUnlessMinimizeIsNo()
+    {
+        MainWindow* main = openMain();
+        main->setTrayAvailable(true);
+        main->close();
+        QVERIFY(main->isHidden());
+        QVERIFY(main->trayIcon()->isVisible());
+        QVERIFY(m_ui->windows->main()); // still exists
+        emit main->trayIcon()->activated(QSystemTrayIcon::Trigger); // a left click does nothing
+        QVERIFY(main->isHidden());
+        emit main->trayIcon()->activated(QSystemTrayIcon::DoubleClick);
+        QVERIFY(main->isVisible());
+        QVERIFY(!main->trayIcon()->isVisible());
+
+        // Without a tray the window is minimized instead, so that it stays reachable.
+        main->setTrayAvailable(false);
+        main->close();
+        QVERIFY(main->isVisible());
+        QVERIFY(main->isMinimized());
+    }
+
+    void closeExitsWhenMinimizeIsNo()
+    {
+        MainWindow* main = openMain("[EFWindow]\r\nminimize=no\r\n");
+        QVERIFY(!action(main, QStringLiteral(u"关闭时最小化(N)"))->isChecked());
+        m_ui->login->show();
+        main->close();
+        QTRY_VERIFY(!m_ui->windows->main());
+        QVERIFY(!m_ui->login->isVisible());
+        QVERIFY(m_ui->client->records.state.ending);
+    }
+
+    void optionsAreRemembered()
+    {
+        MainWindow* main = openMain();
+        action(main, QStringLiteral(u"前端显示(A)"))->trigger();
+        QVERIFY(main->windowFlags() & Qt::WindowStaysOnTopHint);
+        QCOMPARE(m_ui->client->config.read(config::kStayOnTop), QByteArray("yes"));
+        action(main, QStringLiteral(u"关闭时最小化(N)"))->trigger();
+        QCOMPARE(m_ui->client->config.read(config::kMinimizeOnClose), QByteArray("no"));
+
+        // A new run with the same configuration: on top again at the first activation.
+        const QByteArray config = "[EFWindow]\r\nfront=yes\r\nminimize=no\r\n";
+        MainWindow* again = openMain(config);
+        QTRY_VERIFY(again->windowFlags() & Qt::WindowStaysOnTopHint);
+        QVERIFY(action(again, QStringLiteral(u"前端显示(A)"))->isChecked());
+        QVERIFY(again->windowFlags() & Qt::WindowStaysOnTopHint);
+        QVERIFY(!action(again, QStringLiteral(u"关闭时最小化(N)"))->isChecked());
+        action(again, QStringLiteral(u"前端显示(A)"))->trigger();
+        QCOMPARE(m_ui->client->config.read(config::kStayOnTop), QByteArray(""));
+        QVERIFY(!(again->windowFlags() & Qt::WindowStaysOnTopHint));
+    }
+
+    void statusBarRightOfPartZeroOpensTheNicknameChange()
+    {
+        MainWindow* main = openMain();
+        QList<bool> opened;
+        m_ui->windows->openAccountWindow = [&](bool nicknameMode) { opened.append(nicknameMode); };
+        auto* bar = main->findChild<PartStatusBar*>(QStringLiteral(u"状态条1"));
+        QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(100, 10));
+        QCOMPARE(opened.size(), 0);
+        QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(200, 10));
+        QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(500, 10));
+        QCOMPARE(opened, (QList<bool>{true, true}));
+        action(main, QStringLiteral(u"修改密码(&P)"))->trigger();
+        QCOMPARE(opened.last(), false);
+    }
+
+    void switchAccountReturnsToTheLoginWindow()
+    {
+        MainWindow* main = openMain();
+        m_ui->client->records.state.loggedIn = true;
+        action(main, QStringLiteral(u"切换账号(&A)"))->trigger();
+        QTRY_VERIFY(!m_ui->windows->main());
+        QTRY_VERIFY(m_ui->login->isVisible());
+        QVERIFY(!m_ui->client->records.state.switchingAccount);
+        QVERIFY(!m_ui->client->records.state.loggedIn);
+        QCOMPARE(m_ui->client->config.read(config::kMainWindow), QByteArray::number(m_ui->login->endpointToken()));
+    }
+
+    void helpAndWebSiteGoToTheDesktop()
+    {
+        MainWindow* main = openMain();
+        UrlCatcher catcher;
+        QDesktopServices::setUrlHandler(QStringLiteral("file"), &catcher, "open");
+        QDesktopServices::setUrlHandler(QStringLiteral("https"), &catcher, "open");
+        action(main, QStringLiteral(u"帮助主题(&H)"))->trigger();
+        action(main, QStringLiteral(u"作者网站(&W)"))->trigger();
+        QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+        QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+        QCOMPARE(catcher.urls.size(), 2);
+        QCOMPARE(catcher.urls[0].toLocalFile(), QDir::current().absoluteFilePath(QStringLiteral("help.chm")));
+        QCOMPARE(catcher.urls[1].scheme(), QStringLiteral("https"));
+    }
+
+    void firstActivationOffersAHandedFileOnce()
+    {
+        QTemporaryDir files;
+        const QString handed = files.filePath(QStringLiteral("report.xls"));
+        QFile f(handed);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.close();
+        m_ui = std::make_unique<ClientUi>(1, "[EFWindow]\r\nexfile=" + gbk::encode(handed) + "\r\n");
+        QVERIFY(m_ui->login->startUp({}));
+        m_ui->prompter.script({box::kAnswerNo});
+        m_ui->windows->showMainWindow();
+        m_ui->windows->main()->activateWindow();
+        QTRY_COMPARE(m_ui->prompter.shown().size(), 1);
+        QCOMPARE(m_ui->prompter.shown()[0].text, QStringLiteral(u"登录成功,是否继续分享文件？"));
+        QCOMPARE(m_ui->prompter.shown()[0].flags, 36);
+        QCOMPARE(m_ui->client->config.read(config::kHandedFile), QByteArray());
+    }
+};
+
+QTEST_MAIN(MainWindowTest)
+#include "MainWindowTest.moc"
