@@ -2,6 +2,7 @@
 
 #include "accounts/CurrentUser.h"
 #include "app/ClientState.h"
+#include "browser/DeviceIndex.h"
 #include "net/Message.h"
 
 namespace korvane {
@@ -13,6 +14,9 @@ struct Records
     ClientState state;
     CurrentUser user;
     Message lastMessage;
+    DeviceIndex deviceIndex;
+    QList<int> labelQueue;  // list rows waiting for QR labels, ascending
+    QByteArray planTarget;  // the caption of the list item the plan editor was opened for
 };
 
 } // namespace korvane

@@ -3,7 +3,11 @@
 #include "accounts/ui/LoginWindow.h"
 #include "app/Client.h"
 #include "app/ConfigFile.h"
+#include "browser/ui/DeviceListPane.h"
 #include "browser/ui/MainWindow.h"
+#include "browser/ui/OrgTreePane.h"
+#include "net/MessageCodes.h"
+#include "text/PayloadText.h"
 #include "text/Gbk.h"
 
 namespace korvane {
@@ -13,12 +17,28 @@ ClientWindows::ClientWindows(Client& client, QObject* parent)
 {
     m_client.mainWindowOpen = [this] { return !m_main.isNull(); };
     m_client.switchAccount = [this] { switchAccount(); };
+
+    // The tree reply is dropped while the main window is closed; the index reply replaces the
+    // index in any case and the list when the window is open.
+    m_client.dispatcher.on(code::kTreeNames, [this](const Message& m) {
+        if (m_main)
+            m_main->treePane()->applyTreeReply(PayloadText(m.payload));
+    });
+    m_client.dispatcher.on(code::kNodeIndex, [this](const Message& m) {
+        if (m_main)
+            m_main->listPane()->clearView();
+        m_client.records.deviceIndex = DeviceIndex::FromReply(m.payload);
+        if (m_main)
+            m_main->listPane()->applyIndexReply();
+    });
 }
 
 ClientWindows::~ClientWindows()
 {
     m_client.mainWindowOpen = nullptr;
     m_client.switchAccount = nullptr;
+    m_client.dispatcher.on(code::kTreeNames, nullptr);
+    m_client.dispatcher.on(code::kNodeIndex, nullptr);
     for (QWidget* window : {shareWindow.data(), registerWindow.data(), updateWindow.data(), planWindow.data(),
                             accountWindow.data(), archiveWindow.data(), settingsWindow.data()})
         delete window;

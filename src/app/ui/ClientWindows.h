@@ -44,6 +44,11 @@ public:
     std::function<void()> openServerSettingsWindow;
     // Hands the stored file to the share hand-off of the running window.
     std::function<void()> signalHandOff;
+    // The device list's actions: open a device (its item value), labels for the label queue,
+    // the plan editor for the plan target.
+    std::function<void(int itemValue)> browseDevice;
+    std::function<void()> makeLabels;
+    std::function<void()> openPlanWindow;
 
     // A successful login: the login window hides and the main window opens.
     void showMainWindow();

@@ -8,6 +8,8 @@
 #include "app/ui/ClientWindows.h"
 #include "app/ui/PartStatusBar.h"
 #include "app/ui/PictureButton.h"
+#include "browser/ui/DeviceListPane.h"
+#include "browser/ui/OrgTreePane.h"
 #include "net/MessageCodes.h"
 #include "platform/WorkingSet.h"
 #include "text/Gbk.h"
@@ -96,14 +98,31 @@ void MainWindow::buildControls()
     m_banner->setToolTip(kWebSite);
     m_tree = place(new QTreeWidget(area), "树型框1", 1, 40, 147, 224);
     m_tree->setHeaderHidden(true);
-    m_tree->viewport()->installEventFilter(this);
+    m_treeViewport = m_tree->viewport();
+    m_treeViewport->installEventFilter(this);
     m_deviceList = place(new QListView(area), "超表1", 160, 40, 738, 328);
-    m_deviceList->setViewMode(QListView::IconMode);
-    m_deviceList->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_statusBar = new PartStatusBar({kBarPartWidths[0], kBarPartWidths[1]}, area);
     m_statusBar->setObjectName(QStringLiteral(u"状态条1"));
     m_statusBar->setGeometry(0, 350, 754, 20);
     connect(m_statusBar, &PartStatusBar::pressed, this, &MainWindow::onStatusBarPressed);
+
+    m_treePane = new OrgTreePane(m_client, m_tree, this);
+    m_listPane = new DeviceListPane(m_client, m_deviceList, m_searchEdit, m_searchButton, this);
+    m_treePane->clearDeviceView = [this] { m_listPane->clearView(); };
+    m_listPane->showCount = [this](const QString& text) { m_statusBar->setPartText(0, text); };
+    m_listPane->refresh = [this] { m_treePane->selectUnit(); };
+    m_listPane->browse = [this](int itemValue) {
+        if (m_windows.browseDevice)
+            m_windows.browseDevice(itemValue);
+    };
+    m_listPane->makeLabels = [this] {
+        if (m_windows.makeLabels)
+            m_windows.makeLabels();
+    };
+    m_listPane->openPlans = [this] {
+        if (m_windows.openPlanWindow)
+            m_windows.openPlanWindow();
+    };
 
     connect(m_banner, &PictureButton::clicked, this, &MainWindow::showAbout);
     m_banner->installEventFilter(this);
@@ -151,6 +170,10 @@ void MainWindow::buildMenus()
     QMenu* view = menuBar()->addMenu(QStringLiteral(u"查看(&V)"));
     m_deviceNamesAction = addItem(view, QStringLiteral(u"设备名称"));
     m_deviceNamesAction->setCheckable(true);
+    connect(m_deviceNamesAction, &QAction::triggered, this, [this] {
+        m_listPane->toggleDeviceNames();
+        m_deviceNamesAction->setChecked(m_client.records.state.showDeviceNames);
+    });
 
     QMenu* help = menuBar()->addMenu(QStringLiteral(u"帮助(&H)"));
     connect(addItem(help, QStringLiteral(u"帮助主题(&H)")), &QAction::triggered, this, &MainWindow::openHelp);
@@ -183,13 +206,13 @@ void MainWindow::create()
     m_client.config.write(config::kMainWindow, QByteArray::number(m_frontEndpoint->token()));
     m_client.config.write(config::kHandOffWindow, QByteArray::number(m_handOffEndpoint->token()));
     showPermission();
-    m_client.sender.send(code::kTreeNames, {});
+    m_treePane->requestTree();
     platform::TrimWorkingSet();
 }
 
 void MainWindow::showPermission()
 {
-    m_deviceList->setModel(nullptr);
+    m_listPane->clearView();
     const CurrentUser& user = m_client.records.user;
     if (const auto picture = PermissionPicture(user.permissionLevel))
         m_statusBar->setPartPicture(1, barPicture(*picture), *picture);
@@ -227,7 +250,7 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
 {
     const bool mouseEvent = event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseMove
                             || event->type() == QEvent::MouseButtonRelease;
-    if (mouseEvent && watched == m_tree->viewport()) {
+    if (mouseEvent && watched == m_treeViewport) {
         auto* mouse = static_cast<QMouseEvent*>(event);
         switch (event->type()) {
         case QEvent::MouseButtonPress:

@@ -15,6 +15,8 @@ namespace korvane {
 
 class Client;
 class ClientWindows;
+class DeviceListPane;
+class OrgTreePane;
 class PartStatusBar;
 class PictureButton;
 class WindowEndpoint;
@@ -38,6 +40,8 @@ public:
     // window is minimized instead, so that it can never become unreachable).
     void setTrayAvailable(bool available) { m_trayAvailable = available; }
     QSystemTrayIcon* trayIcon() const { return m_tray; }
+    OrgTreePane* treePane() const { return m_treePane; }
+    DeviceListPane* listPane() const { return m_listPane; }
 
     static constexpr int kMinimumWidth = 635;
     static constexpr int kMinimumHeight = 416;
@@ -49,6 +53,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    QWidget* m_treeViewport = nullptr; // kept: the filter may run while the view is being destroyed
     void buildControls();
     void buildMenus();
     void buildTray();
@@ -82,6 +87,8 @@ private:
     QTreeWidget* m_tree = nullptr;          // 树型框1
     QListView* m_deviceList = nullptr;      // 超表1
     PartStatusBar* m_statusBar = nullptr;   // 状态条1
+    OrgTreePane* m_treePane = nullptr;
+    DeviceListPane* m_listPane = nullptr;
 
     QAction* m_stayOnTopAction = nullptr;
     QAction* m_minimizeOnCloseAction = nullptr;

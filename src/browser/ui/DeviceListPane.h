@@ -1,0 +1,76 @@
+#pragma once
+
+#include <QObject>
+
+#include <functional>
+
+class QAction;
+class QLineEdit;
+class QListView;
+class QMenu;
+class QPushButton;
+
+namespace korvane {
+
+class Client;
+class DeviceListModel;
+
+// The device list of the main window with its search box and its pop-up menu.
+class DeviceListPane : public QObject
+{
+    Q_OBJECT
+
+public:
+    DeviceListPane(Client& client, QListView* list, QLineEdit* searchEdit, QPushButton* searchButton,
+                   QObject* parent = nullptr);
+
+    // Where the count texts go (status bar part 0).
+    std::function<void(const QString&)> showCount;
+    // Opens a device's archive in browse mode (the item value; 0 for none).
+    std::function<void(int itemValue)> browse;
+    // Makes QR labels for the rows in the label queue.
+    std::function<void()> makeLabels;
+    // Opens the plan editor for the plan target.
+    std::function<void()> openPlans;
+    // Repeats the tree's node choice.
+    std::function<void()> refresh;
+
+    // The index was replaced: rebuild the list from all of it.
+    void applyIndexReply();
+    // Refills the list from the index: every entry, or those matching the search box.
+    void fillDeviceList(bool matchingOnly);
+    // Flips the name display, remembers it and lists every entry again.
+    void toggleDeviceNames();
+    // Empties the view; the index stays.
+    void clearView();
+
+    // The current item: the first selected row, or -1.
+    int currentRow() const;
+    void selectAll();
+    void invertSelection();
+    QMenu* menu() const { return m_menu; }
+    DeviceListModel* model() const { return m_model; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QWidget* m_listViewport = nullptr; // kept: the filter may run while the view is being destroyed
+    void buildMenu();
+    void popupMenu(const QPoint& globalPos);
+    void browseCurrent();
+    void labelSelected();
+    void planForCurrent();
+
+    Client& m_client;
+    QListView* m_list;
+    QLineEdit* m_searchEdit;
+    QPushButton* m_searchButton;
+    DeviceListModel* m_model;
+    QMenu* m_menu = nullptr;
+    QAction* m_browseAction = nullptr;
+    QAction* m_labelAction = nullptr;
+    QAction* m_planAction = nullptr;
+};
+
+} // namespace korvane

@@ -1,0 +1,108 @@
+#include "browser/ui/OrgTreePane.h"
+
+#include "app/Client.h"
+#include "app/Prompter.h"
+#include "browser/OrgTree.h"
+#include "net/MessageCodes.h"
+#include "text/Gbk.h"
+
+#include <QApplication>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QStyle>
+#include <QTreeWidget>
+
+namespace korvane {
+namespace {
+
+constexpr int kValueRole = Qt::UserRole;
+
+QTreeWidgetItem* addNode(QTreeWidgetItem* parent, const QString& caption, int value, const QIcon& icon)
+{
+    auto* item = new QTreeWidgetItem(parent, {caption});
+    item->setData(0, kValueRole, value);
+    item->setIcon(0, icon);
+    return item;
+}
+
+} // namespace
+
+OrgTreePane::OrgTreePane(Client& client, QTreeWidget* tree, QObject* parent)
+    : QObject(parent), m_client(client), m_tree(tree), m_menu(new QMenu(QStringLiteral(u"树型框右键"), tree))
+{
+    m_menu->setObjectName(QStringLiteral(u"树型框右键"));
+    QAction* refresh = m_menu->addAction(QStringLiteral(u"刷新列表(&E)"));
+    refresh->setObjectName(refresh->text());
+    connect(refresh, &QAction::triggered, this, &OrgTreePane::requestTree);
+    connect(m_tree, &QTreeWidget::currentItemChanged, this, [this] {
+        if (!m_rebuilding)
+            selectUnit();
+    });
+    m_treeViewport = m_tree->viewport();
+    m_treeViewport->installEventFilter(this);
+}
+
+void OrgTreePane::requestTree()
+{
+    m_client.sender.send(code::kTreeNames, {});
+}
+
+void OrgTreePane::applyTreeReply(QByteArrayView text)
+{
+    const OrgTree tree = ParseTreeReply(text);
+    const QIcon icon = m_tree->style()->standardIcon(QStyle::SP_DirIcon);
+
+    m_rebuilding = true;
+    m_tree->clear();
+    if (clearDeviceView)
+        clearDeviceView();
+    auto* root = new QTreeWidgetItem(m_tree, {QString::fromLatin1(OrgTree::kRootCaption)});
+    root->setData(0, kValueRole, 0);
+    root->setIcon(0, icon);
+    QTreeWidgetItem* lastUnit = nullptr;
+    auto addUnits = [&](QTreeWidgetItem* parent, const QList<OrgUnit>& units) {
+        for (const OrgUnit& unit : units)
+            lastUnit = addNode(parent, gbk::decode(unit.caption), unit.value, icon);
+        if (!units.isEmpty())
+            parent->setExpanded(true);
+    };
+    addUnits(root, tree.rootUnits);
+    for (const OrgDepartment& department : tree.departments) {
+        QTreeWidgetItem* node = addNode(root, gbk::decode(department.caption), department.value, icon);
+        addUnits(node, department.units);
+    }
+    root->setExpanded(true);
+    m_tree->setCurrentItem(nullptr);
+    m_tree->clearSelection();
+    if (lastUnit)
+        m_tree->scrollToItem(lastUnit);
+    m_rebuilding = false;
+}
+
+void OrgTreePane::selectUnit()
+{
+    const QTreeWidgetItem* current = m_tree->currentItem();
+    const int value = current ? current->data(0, kValueRole).toInt() : 0;
+    if (value <= 0)
+        return;
+    if (clearDeviceView)
+        clearDeviceView();
+    if (!MayBrowse(m_client.records.user.permissionLevel, value)) {
+        m_client.prompter.show(QStringLiteral(u"浏览权限等级不够,请联系管理员"), box::kStop);
+        return;
+    }
+    m_client.sender.send(code::kNodeIndex, QByteArray::number(value));
+}
+
+bool OrgTreePane::eventFilter(QObject* watched, QEvent* event)
+{
+    // A right press pops up the menu and does not change the current node.
+    if (watched == m_treeViewport && event->type() == QEvent::MouseButtonPress
+        && static_cast<QMouseEvent*>(event)->button() == Qt::RightButton) {
+        m_menu->popup(static_cast<QMouseEvent*>(event)->globalPosition().toPoint());
+        return true;
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+} // namespace korvane

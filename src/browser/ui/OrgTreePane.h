@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QObject>
+
+#include <functional>
+
+class QMenu;
+class QTreeWidget;
+
+namespace korvane {
+
+class Client;
+
+// The organization tree of the main window: rebuilt from each "树名" reply; choosing a node asks
+// for its device index when the user's level allows it; a right press offers a refresh.
+class OrgTreePane : public QObject
+{
+    Q_OBJECT
+
+public:
+    OrgTreePane(Client& client, QTreeWidget* tree, QObject* parent = nullptr);
+
+    // Empties the device list view (not the index): the tree pane does it on every rebuild and
+    // every choice of a node.
+    std::function<void()> clearDeviceView;
+
+    void requestTree();
+    void applyTreeReply(QByteArrayView text);
+    // Asks for the device index of the current node, when it may be browsed.
+    void selectUnit();
+
+    QMenu* menu() const { return m_menu; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QWidget* m_treeViewport = nullptr; // kept: the filter may run while the view is being destroyed
+    Client& m_client;
+    QTreeWidget* m_tree;
+    QMenu* m_menu;
+    bool m_rebuilding = false;
+};
+
+} // namespace korvane
