@@ -61,8 +61,10 @@ private slots:
             QCOMPARE(label->text(), text);
         if (auto* button = qobject_cast<QPushButton*>(widget))
             QCOMPARE(button->text(), text);
-        if (auto* edit = qobject_cast<QLineEdit*>(widget))
+        if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
             QCOMPARE(edit->text(), text); // the stored texts, unchanged
+            QCOMPARE(edit->cursorPosition(), 0); // a long address shows from its start
+        }
         QCOMPARE(m_window->windowTitle(), QStringLiteral(u"设置"));
         QCOMPARE(m_window->size(), QSize(234, 155));
     }

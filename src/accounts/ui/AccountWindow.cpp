@@ -33,8 +33,10 @@ AccountWindow::AccountWindow(Client& client, Sender& sender, QWidget* parent)
 
 void AccountWindow::buildControls()
 {
+    // The nickname box sits closer to the box above it than the others do; a step of 11.5
+    // pixels keeps all four captions beside their boxes.
     m_captions = placeControl(
-        new CaptionLabel(QStringLiteral(u"当前密码：\r\n\r\n\r\n新密码：\r\n\r\n\r\n确认新密码：\r\n\r\n\r\n昵称："), this),
+        new CaptionLabel(QStringLiteral(u"当前密码：\r\n\r\n\r\n新密码：\r\n\r\n\r\n确认新密码：\r\n\r\n\r\n昵称："), this, 11.5),
         "透明标签1", 16, 24, 80, 136);
     m_currentPasswordEdit = placeControl(new QLineEdit(this), "编辑框1", 88, 16, 160, 24);
     m_newPasswordEdit = placeControl(new QLineEdit(this), "编辑框2", 88, 52, 160, 24);

@@ -21,6 +21,9 @@ ServerSettingsWindow::ServerSettingsWindow(Client& client, QWidget* parent)
     const ServerSettingsInput stored = ReadServerSettings(m_client.config);
     m_hostEdit->setText(stored.host);
     m_portEdit->setText(stored.port);
+    // Show a long address from its start.
+    m_hostEdit->setCursorPosition(0);
+    m_portEdit->setCursorPosition(0);
 }
 
 void ServerSettingsWindow::buildControls()
