@@ -116,6 +116,16 @@ private slots:
         QCOMPARE(m_window->result(), int(QDialog::Accepted));
     }
 
+    void pastedLineBreaksNeverSplitTheRequest()
+    {
+        open(true);
+        clearText(edit(4));
+        pasteText(edit(4), QStringLiteral(u"小张\r\n"));
+        QTest::mouseClick(button(1), Qt::LeftButton);
+        QCOMPARE(m_sender.sent.size(), 1);
+        QCOMPARE(m_sender.sent[0].second, "user01\r\n" + gbk::encode(u"旧密码1\r\n旧密码1\r\n小张"));
+    }
+
     void passwordModeChecksThenSends_data()
     {
         QTest::addColumn<QStringList>("typed"); // current, new, new again

@@ -141,6 +141,16 @@ private slots:
         QCOMPARE(m_window->result(), int(QDialog::Accepted));
     }
 
+    void pastedLineBreaksNeverSplitTheRequest()
+    {
+        typeForm({QStringLiteral("user01"), QStringLiteral("secret1"), QStringLiteral("secret1")});
+        pasteText(edit(4), QStringLiteral(u"张三\r\n12345\r\n"));
+        QCOMPARE(edit(4)->text(), QStringLiteral(u"张三12345"));
+        QTest::mouseClick(button(), Qt::LeftButton);
+        QCOMPARE(m_sender.sent.size(), 1);
+        QCOMPARE(m_sender.sent[0].second, "user01\r\nsecret1\r\n" + gbk::encode(u"张三12345") + "\r\n");
+    }
+
     void enterRegistersOnlyFromTheQqNumberBox_data()
     {
         QTest::addColumn<int>("box");

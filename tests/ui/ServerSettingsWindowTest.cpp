@@ -130,6 +130,16 @@ private slots:
         QCOMPARE(edit(2)->text(), storedPort);
     }
 
+    void pastedLineBreaksNeverReachConfig()
+    {
+        clearText(edit(1));
+        pasteText(edit(1), QStringLiteral("archive.example\r\n[EFWindow]\r\nfront=yes"));
+        QTest::mouseClick(button(3), Qt::LeftButton);
+        QVERIFY(!m_window->isVisible());
+        QCOMPARE(m_client->config.read("EFWindow", "front"), QByteArray());
+        QCOMPARE(m_client->config.read("server", "ip"), QByteArray("archive.example[EFWindow]front=yes"));
+    }
+
     void enterAndCancelWriteNothing()
     {
         const QByteArray before = readConfig();

@@ -3,6 +3,7 @@
 #include "accounts/AccountChangeRequest.h"
 #include "accounts/ui/CaptionLabel.h"
 #include "accounts/ui/DesignPlace.h"
+#include "accounts/ui/SingleLineValidator.h"
 #include "app/Client.h"
 #include "text/Gbk.h"
 
@@ -44,6 +45,8 @@ void AccountWindow::buildControls()
     m_nicknameEdit = placeControl(new QLineEdit(this), "编辑框4", 88, 120, 160, 24);
     m_confirmButton = placeControl(new QPushButton(QStringLiteral(u"确定(&E)"), this), "按钮1", 64, 174, 80, 24);
     m_cancelButton = placeControl(new QPushButton(QStringLiteral(u"取消(&N)"), this), "按钮2", 160, 174, 80, 24);
+    for (QLineEdit* edit : {m_currentPasswordEdit, m_newPasswordEdit, m_newPasswordAgainEdit, m_nicknameEdit})
+        edit->setValidator(new SingleLineValidator(edit));
 
     // Passwords are typed hidden.
     for (QLineEdit* edit : {m_currentPasswordEdit, m_newPasswordEdit, m_newPasswordAgainEdit})

@@ -3,6 +3,7 @@
 #include "accounts/RegistrationRequest.h"
 #include "accounts/ui/CaptionLabel.h"
 #include "accounts/ui/DesignPlace.h"
+#include "accounts/ui/SingleLineValidator.h"
 #include "app/Client.h"
 
 #include <QLineEdit>
@@ -38,6 +39,8 @@ void RegisterWindow::buildControls()
     m_qqNumberEdit = placeControl(new QLineEdit(this), "编辑框5", 68, 149, 152, 26);
     m_registerButton = placeControl(new QPushButton(QStringLiteral(u"注  册(&R)"), this), "按钮_注册",
                                     68, 200, 152, 32);
+    for (QLineEdit* edit : {m_userNameEdit, m_passwordEdit, m_passwordAgainEdit, m_nicknameEdit, m_qqNumberEdit})
+        edit->setValidator(new SingleLineValidator(edit));
 
     // Passwords are typed hidden.
     m_passwordEdit->setEchoMode(QLineEdit::Password);

@@ -3,6 +3,7 @@
 #include "accounts/ServerSettingsInput.h"
 #include "accounts/ui/CaptionLabel.h"
 #include "accounts/ui/DesignPlace.h"
+#include "accounts/ui/SingleLineValidator.h"
 #include "app/Client.h"
 #include "app/Prompter.h"
 
@@ -34,6 +35,8 @@ void ServerSettingsWindow::buildControls()
     m_portEdit = placeControl(new QLineEdit(this), "编辑框2", 88, 40, 112, 24);
     m_confirmButton = placeControl(new QPushButton(QStringLiteral(u"确定&E"), this), "按钮3", 32, 88, 64, 24);
     m_cancelButton = placeControl(new QPushButton(QStringLiteral(u"取消&X"), this), "按钮1", 128, 88, 64, 24);
+    for (QLineEdit* edit : {m_hostEdit, m_portEdit})
+        edit->setValidator(new SingleLineValidator(edit));
 
     // Enter in a box does nothing; the buttons act only when clicked or pressed with their keys.
     m_confirmButton->setAutoDefault(false);
