@@ -30,7 +30,8 @@ public:
 
 signals:
     // The request was sent for `userName` (as typed): the login window takes it as its user
-    // name and empties its password.
+    // name and empties its password. The window closes right after; a slot that wants it gone
+    // uses deleteLater().
     void registered(const QString& userName);
 
 private:
