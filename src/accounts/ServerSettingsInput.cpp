@@ -1,0 +1,29 @@
+#include "accounts/ServerSettingsInput.h"
+
+#include "app/ConfigFile.h"
+#include "app/ServerAddress.h"
+#include "text/Gbk.h"
+#include "text/TextToInteger.h"
+
+namespace korvane {
+
+ServerSettingsInput ReadServerSettings(const ConfigFile& config)
+{
+    return {gbk::decode(config.read(config::kServerIp)), gbk::decode(config.read(config::kServerPort))};
+}
+
+std::optional<Refusal> ApplyServerSettings(const ServerSettingsInput& input, ConfigFile& config,
+                                           ClientState& state)
+{
+    const QByteArray port = gbk::encode(input.port);
+    const int portNumber = TextToInteger(port);
+    if (portNumber <= 0 || portNumber > 65535)
+        return Refusal{QStringLiteral(u"服务器端口设置应该在1-65535之间，请检查")};
+    // Failed writes are not reported; the address then stays what it was.
+    config.write(config::kServerIp, gbk::encode(input.host));
+    config.write(config::kServerPort, port);
+    LoadServerAddress(config, state);
+    return std::nullopt;
+}
+
+} // namespace korvane

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+#include <QWidget>
+
+namespace korvane {
+
+// Gives a control its design name (the objectName that tests and tools find it by) and its
+// place and size in the window, in pixels of the client area.
+template <typename W>
+W* placeControl(W* widget, const char* designName, int x, int y, int width, int height)
+{
+    widget->setObjectName(QString::fromUtf8(designName));
+    widget->setGeometry(x, y, width, height);
+    return widget;
+}
+
+} // namespace korvane
