@@ -165,6 +165,11 @@ QByteArray ConfigFile::read(const ConfigKey& key) const
 
 bool ConfigFile::write(QByteArrayView section, QByteArrayView key, QByteArrayView value)
 {
+    // A line break in any part would add lines (keys, sections) of its own to the file.
+    for (QByteArrayView part : {section, key, value}) {
+        if (part.contains('\r') || part.contains('\n'))
+            return false;
+    }
     const QByteArray content = readAll(m_path);
     const QByteArrayView eol = content.isEmpty() || content.contains("\r\n") ? "\r\n" : "\n";
     const QByteArray keyLine = key.toByteArray() + '=' + value.toByteArray();

@@ -28,8 +28,8 @@ public:
     QByteArray read(QByteArrayView section, QByteArrayView key, QByteArrayView fallback = {}) const;
     QByteArray read(const ConfigKey& key) const;
 
-    // Returns false when the file could not be written; callers that must stay silent on
-    // failure simply ignore it.
+    // Returns false when the file could not be written, or when a part holds a line break (it
+    // would inject lines of its own); callers that must stay silent on failure ignore it.
     bool write(QByteArrayView section, QByteArrayView key, QByteArrayView value);
     bool write(const ConfigKey& key, QByteArrayView value);
 

@@ -111,6 +111,17 @@ TEST_F(ConfigFileTest, WriteIntoAMissingFolderFailsAndLeavesNothing)
     EXPECT_FALSE(QDir(m_dir.filePath(QStringLiteral("no"))).exists());
 }
 
+TEST_F(ConfigFileTest, LineBreaksCannotInjectLines)
+{
+    ConfigFile config(m_path);
+    ASSERT_TRUE(config.write("server", "ip", "10.0.0.1"));
+    EXPECT_FALSE(config.write("server", "ip", "x\r\n[EFWindow]\r\nfront=yes"));
+    EXPECT_FALSE(config.write("server", "ip\n", "x"));
+    EXPECT_FALSE(config.write("a]\n[b", "k", "x"));
+    EXPECT_EQ(config.read("server", "ip"), "10.0.0.1");
+    EXPECT_EQ(config.read("EFWindow", "front", "unset"), "unset");
+}
+
 TEST_F(ConfigFileTest, FileWithoutFinalNewlineGetsOneBeforeTheAddedSection)
 {
     writeRaw("[a]\r\nk=1");

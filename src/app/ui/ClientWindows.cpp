@@ -1,6 +1,9 @@
 #include "app/ui/ClientWindows.h"
 
+#include "accounts/ui/AccountWindow.h"
 #include "accounts/ui/LoginWindow.h"
+#include "accounts/ui/RegisterWindow.h"
+#include "accounts/ui/ServerSettingsWindow.h"
 #include "app/Client.h"
 #include "app/ConfigFile.h"
 #include "browser/ui/DeviceListPane.h"
@@ -17,6 +20,9 @@ ClientWindows::ClientWindows(Client& client, QObject* parent)
 {
     m_client.mainWindowOpen = [this] { return !m_main.isNull(); };
     m_client.switchAccount = [this] { switchAccount(); };
+    openRegisterWindow = [this] { showRegisterWindow(); };
+    openServerSettingsWindow = [this] { showServerSettingsWindow(); };
+    openAccountWindow = [this](bool nicknameMode) { showAccountWindow(nicknameMode); };
 
     // The tree reply is dropped while the main window is closed; the index reply replaces the
     // index in any case and the list when the window is open.
@@ -102,6 +108,54 @@ void ClientWindows::showPermission()
 {
     if (m_main)
         m_main->showPermission();
+}
+
+// The account windows close themselves and are deleted on close; a second request while one
+// is open brings that one to the front.
+namespace {
+bool raiseExisting(QWidget* window)
+{
+    if (!window)
+        return false;
+    window->show();
+    window->raise();
+    window->activateWindow();
+    return true;
+}
+} // namespace
+
+void ClientWindows::showRegisterWindow()
+{
+    if (raiseExisting(registerWindow))
+        return;
+    auto* window = new RegisterWindow(m_client, m_login.get());
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->setWindowModality(Qt::ApplicationModal);
+    connect(window, &RegisterWindow::registered, m_login.get(), &LoginWindow::takeRegisteredUser);
+    registerWindow = window;
+    window->show();
+}
+
+void ClientWindows::showServerSettingsWindow()
+{
+    if (raiseExisting(settingsWindow))
+        return;
+    auto* window = new ServerSettingsWindow(m_client);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    settingsWindow = window;
+    window->show();
+}
+
+void ClientWindows::showAccountWindow(bool nicknameMode)
+{
+    if (raiseExisting(accountWindow))
+        return;
+    m_client.records.state.nicknameMode = nicknameMode;
+    auto* window = new AccountWindow(m_client, m_main);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->setWindowModality(Qt::ApplicationModal);
+    accountWindow = window;
+    window->show();
 }
 
 void ClientWindows::onMainWindowDestroyed()

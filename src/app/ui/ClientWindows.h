@@ -64,6 +64,9 @@ public:
 
 private:
     void onMainWindowDestroyed();
+    void showRegisterWindow();
+    void showServerSettingsWindow();
+    void showAccountWindow(bool nicknameMode);
 
     Client& m_client;
     std::unique_ptr<LoginWindow> m_login;
