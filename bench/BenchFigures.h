@@ -12,6 +12,9 @@
 class FigureReporter : public benchmark::ConsoleReporter
 {
 public:
+    // Plain text: the summary lines must start their line for scripts/bench.sh to find them.
+    FigureReporter() : ConsoleReporter(OO_Tabular) {}
+
     void ReportRuns(const std::vector<Run>& runs) override
     {
         for (const Run& run : runs) {

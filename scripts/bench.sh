@@ -28,4 +28,4 @@ for p in "${programs[@]}"; do
 done
 echo
 echo "== summary"
-grep '^figure ' "$output" || true
+grep -o 'figure .*' "$output" || true
