@@ -2,6 +2,7 @@
 
 #include "accounts/CurrentUser.h"
 #include "app/ClientState.h"
+#include "archive/TransferState.h"
 #include "browser/DeviceIndex.h"
 #include "net/Message.h"
 
@@ -17,6 +18,7 @@ struct Records
     DeviceIndex deviceIndex;
     QList<int> labelQueue;  // list rows waiting for QR labels, ascending
     QByteArray planTarget;  // the caption of the list item the plan editor was opened for
+    TransferState transfer;
 };
 
 } // namespace korvane

@@ -75,8 +75,8 @@ TEST_F(StartUpTest, PortsFromTheFile)
                  {g(u"９０００"), 9000, "9000"}};
     for (const auto& c : cases) {
         writeConfig("[server]\r\nip=\r\nport=" + c.written + "\r\n");
-        korvane::Records fresh;
-        records = fresh;
+
+        records.state = korvane::ClientState{};
         ASSERT_EQ(startUp(), StartUp::Result::Continue);
         EXPECT_EQ(records.state.serverPort, c.used) << c.written.toStdString();
         EXPECT_EQ(config.read("server", "port"), c.stored) << c.written.toStdString();
@@ -90,7 +90,7 @@ TEST_F(StartUpTest, DisplayListOnlyExactlyY)
     startUp();
     EXPECT_TRUE(records.state.showDeviceNames);
     writeConfig("[display]\r\nlist=Y\r\n");
-    records = {};
+    records.state = korvane::ClientState{};
     startUp();
     EXPECT_FALSE(records.state.showDeviceNames);
 }
