@@ -3,6 +3,7 @@
 #include "app/Prompter.h"
 #include "net/MessageCodes.h"
 #include "net/ShowNotice.h"
+#include "sharing/DeviceUpload.h"
 
 namespace korvane {
 
@@ -15,7 +16,8 @@ Client::Client(const QString& runDirectory, Prompter& prompter_, QObject* parent
       dispatcher(records.lastMessage),
       m_link(connection),
       keeper(records, sender, m_link, m_keeperTimer),
-      versionCheck(records, prompter_, keeper)
+      versionCheck(records, prompter_, keeper),
+      deviceFetch(records, sender, run, prompter_)
 {
     connect(&connection, &Connection::blockArrived, this,
             [this](const QByteArray& block) { dispatcher.dispatch(block); });
@@ -23,6 +25,11 @@ Client::Client(const QString& runDirectory, Prompter& prompter_, QObject* parent
 
     dispatcher.on(code::kNotice, [this](const Message& m) { ShowNotice(prompter, m.payload); });
     dispatcher.on(code::kVersion, [this](const Message& m) { versionCheck.onReply(m.payload); });
+    dispatcher.on(code::kRead, [this](const Message& m) { deviceFetch.onDigestReply(m.payload); });
+    dispatcher.on(code::kFileBegin, [this](const Message& m) { deviceFetch.onFileBegin(m.payload); });
+    dispatcher.on(code::kFilePiece, [this](const Message& m) { deviceFetch.onFileChunk(m.payload); });
+    dispatcher.beforeFileDone([this] { deviceFetch.finishDownload(); });
+    dispatcher.on(code::kUploadPiece, [this](const Message&) { PumpDeviceUpload(records, sender); });
 }
 
 Client::~Client()

@@ -4,6 +4,7 @@
 #include "app/ConfigFile.h"
 #include "app/Records.h"
 #include "app/RunDirectory.h"
+#include "archive/DeviceFetch.h"
 #include "net/Connection.h"
 #include "net/ConnectionLink.h"
 #include "net/ConnectionKeeper.h"
@@ -46,6 +47,7 @@ private:
 public:
     ConnectionKeeper keeper;
     VersionCheck versionCheck;
+    DeviceFetch deviceFetch;
 
     // Set by the windows: whether the main window is open, and switching back to the login
     // window (closing the windows opened after login).

@@ -2,7 +2,7 @@
 
 #include "browser/DeviceIndex.h"
 
-#include <QFile>
+#include <QFileDevice>
 #include <QString>
 
 #include <memory>
@@ -15,7 +15,9 @@ struct TransferState
 {
     DeviceEntry device;
     QString cachePath;                 // run directory + "/buffer/" + safe deviceId + ".h"
-    std::unique_ptr<QFile> cacheFile;  // open while a transfer uses it, else null
+    // Open while a transfer uses it, else null: a QSaveFile while a download is written (the
+    // cache file is replaced only when the download completes), a QFile while it is uploaded.
+    std::unique_ptr<QFileDevice> cacheFile;
     bool labelMode = false;
 
     void closeFile() { cacheFile.reset(); }

@@ -1,0 +1,108 @@
+#include "archive/DeviceFetch.h"
+
+#include "app/Prompter.h"
+#include "app/Records.h"
+#include "app/RunDirectory.h"
+#include "net/MessageCodes.h"
+#include "net/Sender.h"
+#include "text/DigestText.h"
+#include "text/PayloadText.h"
+#include "text/SafeFileName.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSaveFile>
+
+namespace korvane {
+
+QString CachePath(const RunDirectory& run, QByteArrayView deviceId)
+{
+    return run.bufferDir() + u'/' + SafePathName(deviceId) + QStringLiteral(".h");
+}
+
+DeviceFetch::DeviceFetch(Records& records, Sender& sender, const RunDirectory& run, Prompter& prompter)
+    : m_records(records), m_sender(sender), m_run(run), m_prompter(prompter)
+{
+}
+
+void DeviceFetch::fetchDevice(int itemValue, bool labelMode)
+{
+    QDir().mkpath(m_run.bufferDir());
+    QDir().mkpath(m_run.path(QStringLiteral("buffer/up")));
+    if (!m_records.labelQueue.isEmpty()) {
+        const int row = m_records.labelQueue.takeFirst();
+        itemValue = itemValueOfRow ? itemValueOfRow(row) : 0;
+    }
+    if (itemValue <= 0)
+        return;
+    const qsizetype entry = m_records.deviceIndex.findById(QByteArray::number(itemValue));
+    if (entry < 0)
+        return;
+
+    TransferState& transfer = m_records.transfer;
+    transfer.labelMode = labelMode;
+    if (labelMode && setListEnabled)
+        setListEnabled(false);
+    transfer.closeFile();
+    transfer.device = m_records.deviceIndex.entry(entry);
+    transfer.cachePath = CachePath(m_run, transfer.device.deviceId());
+    m_transfers = 0;
+    m_sender.send(code::kRead, transfer.device.deviceId() + "[&0&]" + transfer.device.deviceNumber() + "[&0&]"
+                                   + m_records.user.userName);
+}
+
+void DeviceFetch::onDigestReply(QByteArrayView payload)
+{
+    TransferState& transfer = m_records.transfer;
+    QByteArray content;
+    QFile cached(transfer.cachePath);
+    if (cached.open(QIODevice::ReadOnly))
+        content = cached.readAll();
+    if (PayloadText(payload) != DigestText(content)) {
+        if (m_transfers >= kMaxTransfers) {
+            m_transfers = 0;
+            if (transfer.labelMode && setListEnabled)
+                setListEnabled(true);
+            m_prompter.show(QStringLiteral(u"设备档案多次下载后仍校验失败，已停止下载，请稍后重试或联系管理员"),
+                            box::kWarning);
+            return;
+        }
+        m_sender.send(code::kFileFetch, {});
+        return;
+    }
+    m_transfers = 0;
+    if (setListEnabled)
+        setListEnabled(true);
+    if (showDevice)
+        showDevice();
+}
+
+void DeviceFetch::onFileBegin(QByteArrayView)
+{
+    TransferState& transfer = m_records.transfer;
+    transfer.closeFile();
+    auto download = std::make_unique<QSaveFile>(transfer.cachePath);
+    // A file that cannot be created drops the pieces; the digest then differs at the end.
+    if (download->open(QIODevice::WriteOnly))
+        transfer.cacheFile = std::move(download);
+    m_sender.send(code::kFilePiece, {});
+}
+
+void DeviceFetch::onFileChunk(QByteArrayView payload)
+{
+    QFileDevice* file = m_records.transfer.cacheFile.get();
+    if (file && file->isWritable())
+        file->write(payload.data(), payload.size());
+    m_sender.send(code::kFilePiece, {});
+}
+
+void DeviceFetch::finishDownload()
+{
+    TransferState& transfer = m_records.transfer;
+    if (auto* download = dynamic_cast<QSaveFile*>(transfer.cacheFile.get()))
+        download->commit();
+    transfer.closeFile();
+    ++m_transfers;
+}
+
+} // namespace korvane

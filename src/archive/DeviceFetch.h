@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QByteArrayView>
+#include <QString>
+
+#include <functional>
+
+namespace korvane {
+
+class Prompter;
+class RunDirectory;
+
+// The cache file of a device: the cache folder + the device id made safe + ".h". The id comes
+// from the server, so nothing in it may lead out of the folder.
+QString CachePath(const RunDirectory& run, QByteArrayView deviceId);
+class Sender;
+struct Records;
+
+// Opens a device: asks the server for the digest of its archive, compares it with the cached
+// copy, pulls the file when they differ, and hands a current cache file to the editor (or the
+// label maker). Downloads go to a temporary file that replaces the cache file only when the
+// transfer completes, so an interrupted one never leaves a torn cache file.
+class DeviceFetch
+{
+public:
+    // Transfers of one device whose digest still differs after this many in a row stop, and
+    // the user is told, instead of repeating for ever.
+    static constexpr int kMaxTransfers = 3;
+
+    DeviceFetch(Records& records, Sender& sender, const RunDirectory& run, Prompter& prompter);
+
+    // The item value of a list row (0 when the row does not exist).
+    std::function<int(int row)> itemValueOfRow;
+    // Enables or disables the device list (disabled in label mode until a match).
+    std::function<void(bool enabled)> setListEnabled;
+    // The cache file is current: open it in the editor, or make its label in label mode.
+    std::function<void()> showDevice;
+
+    void fetchDevice(int itemValue, bool labelMode);
+    void onDigestReply(QByteArrayView payload);
+    void onFileBegin(QByteArrayView payload);
+    void onFileChunk(QByteArrayView payload);
+    // "文完" arrived: the download is complete; it replaces the cache file.
+    void finishDownload();
+
+private:
+    Records& m_records;
+    Sender& m_sender;
+    const RunDirectory& m_run;
+    Prompter& m_prompter;
+    int m_transfers = 0; // completed transfers of the current device that did not match
+};
+
+} // namespace korvane

@@ -1,0 +1,207 @@
+#include "archive/DeviceFetch.h"
+
+#include "FakeSeams.h"
+#include "TestText.h"
+#include "app/Records.h"
+#include "app/RunDirectory.h"
+#include "app/ScriptedPrompter.h"
+#include "net/Dispatcher.h"
+#include "net/MessageCodes.h"
+#include "net/PackedBlock.h"
+#include "text/DigestText.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using korvane::DeviceFetch;
+
+namespace {
+
+// The client side of a fetch, with the server's messages dispatched as they would arrive.
+class DeviceFetchTest : public testing::Test
+{
+protected:
+    DeviceFetchTest() : run(dir.path()), dispatcher(records.lastMessage), fetch(records, sender, run, prompter)
+    {
+        run.prepareFolders();
+        records.user.userName = "unit01";
+        records.deviceIndex = korvane::DeviceIndex::FromReply(
+            "101\tpump\tAB-100\t3\t5\tpw\tp1\r\n102\tfan\tAB-200\t3\t5\tpw\tp2\r\n");
+        fetch.showDevice = [this] { ++shown; };
+        fetch.setListEnabled = [this](bool enabled) { listEnabled.append(enabled); };
+        fetch.itemValueOfRow = [](int row) { return row == 1 ? 102 : 0; };
+        dispatcher.on(korvane::code::kRead, [this](const korvane::Message& m) { fetch.onDigestReply(m.payload); });
+        dispatcher.on(korvane::code::kFileBegin, [this](const korvane::Message& m) { fetch.onFileBegin(m.payload); });
+        dispatcher.on(korvane::code::kFilePiece, [this](const korvane::Message& m) { fetch.onFileChunk(m.payload); });
+        dispatcher.beforeFileDone([this] { fetch.finishDownload(); });
+    }
+
+    void arrive(const char16_t* code, const QByteArray& payload) { dispatcher.dispatch(korvane::Pack(g(code) + payload)); }
+
+    QList<QByteArray> codes() const
+    {
+        QList<QByteArray> out;
+        for (const auto& s : sender.sent)
+            out.append(korvane::gbk::decode(s.first).toUtf8());
+        return out;
+    }
+
+    QByteArray cacheContent(const char* id = "101") const
+    {
+        QFile f(run.bufferDir() + u'/' + QString::fromLatin1(id) + QStringLiteral(".h"));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+    }
+
+    void writeCache(const QByteArray& content)
+    {
+        QFile f(run.bufferDir() + QStringLiteral("/101.h"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(content);
+    }
+
+    // Serves `content` in pieces of `piece` bytes as answers to the client's pulls.
+    void serve(const QByteArray& content, qsizetype piece, const QByteArray& digest)
+    {
+        arrive(u"文备", QByteArray::number(content.size()));
+        for (qsizetype at = 0; at < content.size(); at += piece)
+            arrive(u"文传", content.mid(at, piece));
+        arrive(u"文完", digest);
+    }
+
+    QTemporaryDir dir;
+    korvane::RunDirectory run;
+    korvane::Records records;
+    RecordingSender sender;
+    korvane::ScriptedPrompter prompter;
+    korvane::Dispatcher dispatcher;
+    DeviceFetch fetch;
+    int shown = 0;
+    QList<bool> listEnabled;
+};
+
+TEST_F(DeviceFetchTest, CacheMissFetchesThePiecesAndOpensTheEditor)
+{
+    const QByteArray archive = g(u"名称\t编号\r\n离心泵\tAB-100\t[&0&]序号\r\n[&0&]序号\r\n[&0&]");
+    fetch.fetchDevice(101, false);
+    ASSERT_EQ(sender.sent.size(), 1);
+    EXPECT_EQ(sender.sent[0].second, "101[&0&]AB-100[&0&]unit01");
+    arrive(u"读取", korvane::DigestText(archive));
+    EXPECT_EQ(codes().last(), "文取");
+    serve(archive, 7, korvane::DigestText(archive));
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(cacheContent(), archive);
+    // One empty pull for the start and one for every piece, nothing after the end.
+    const qsizetype pieces = (archive.size() + 6) / 7;
+    EXPECT_EQ(codes().count("文传"), pieces + 1);
+    EXPECT_EQ(codes().last(), "文传");
+    EXPECT_EQ(records.transfer.cachePath, run.bufferDir() + QStringLiteral("/101.h"));
+    EXPECT_EQ(records.transfer.device.deviceNumber(), "AB-100");
+}
+
+TEST_F(DeviceFetchTest, MissingCacheMatchesTheDigestOfNothing)
+{
+    fetch.fetchDevice(101, false);
+    arrive(u"读取", "d41d8cd98f00b204e9800998ecf8427e");
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(codes(), QList<QByteArray>{"读取"});
+}
+
+TEST_F(DeviceFetchTest, CacheHitNeedsOneExchange)
+{
+    writeCache("cached archive");
+    fetch.fetchDevice(101, false);
+    arrive(u"读取", korvane::DigestText("cached archive"));
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(codes(), QList<QByteArray>{"读取"});
+}
+
+TEST_F(DeviceFetchTest, EmptyFileAnnouncedWithZeroBytes)
+{
+    writeCache("old");
+    fetch.fetchDevice(101, false);
+    arrive(u"读取", "d41d8cd98f00b204e9800998ecf8427e");
+    serve("", 10, "d41d8cd98f00b204e9800998ecf8427e");
+    EXPECT_EQ(cacheContent(), "");
+    EXPECT_EQ(shown, 1);
+}
+
+TEST_F(DeviceFetchTest, DigestThatNeverMatchesStopsAfterThreeTransfersAndTellsTheUser)
+{
+    const QByteArray archive = "archive text";
+    const QByteArray upper = korvane::DigestText(archive).toUpper();
+    fetch.fetchDevice(101, false);
+    arrive(u"读取", upper);
+    for (int transfer = 1; transfer <= 3; ++transfer) {
+        ASSERT_EQ(codes().last(), "文取") << transfer;
+        serve(archive, 5, upper);
+    }
+    EXPECT_EQ(codes().count("文取"), 3);
+    EXPECT_NE(codes().last(), "文取");
+    ASSERT_EQ(prompter.shown().size(), 1);
+    EXPECT_EQ(prompter.shown()[0].flags, 48);
+    EXPECT_EQ(shown, 0);
+    EXPECT_EQ(cacheContent(), archive); // what came is kept; only the loop stops
+}
+
+TEST_F(DeviceFetchTest, InterruptedDownloadLeavesTheOldCacheFileWhole)
+{
+    writeCache("the old archive");
+    fetch.fetchDevice(101, false);
+    arrive(u"读取", korvane::DigestText("a newer archive"));
+    arrive(u"文备", "15");
+    arrive(u"文传", "a newer");
+    // The connection drops; later the user opens the device again.
+    fetch.fetchDevice(101, false);
+    EXPECT_EQ(cacheContent(), "the old archive");
+    EXPECT_EQ(QDir(run.bufferDir()).entryList(QDir::Files), QStringList{QStringLiteral("101.h")});
+}
+
+TEST_F(DeviceFetchTest, LabelQueueIsTakenFirstInBothModes)
+{
+    records.labelQueue = {1, 0};
+    fetch.fetchDevice(101, false); // browse, but the queue wins: row 1 is device 102
+    ASSERT_EQ(sender.sent.size(), 1);
+    EXPECT_TRUE(sender.sent[0].second.startsWith("102[&0&]AB-200"));
+    EXPECT_EQ(records.labelQueue, QList<int>{0});
+    EXPECT_FALSE(records.transfer.labelMode);
+    fetch.fetchDevice(0, true); // row 0 names no item value here: nothing happens
+    EXPECT_EQ(sender.sent.size(), 1);
+    EXPECT_TRUE(records.labelQueue.isEmpty());
+}
+
+TEST_F(DeviceFetchTest, LabelModeDisablesTheListUntilAMatch)
+{
+    records.labelQueue = {1};
+    fetch.fetchDevice(0, true);
+    EXPECT_EQ(listEnabled, QList<bool>{false});
+    EXPECT_TRUE(records.transfer.labelMode);
+    arrive(u"读取", "d41d8cd98f00b204e9800998ecf8427e");
+    EXPECT_EQ(listEnabled, (QList<bool>{false, true}));
+    EXPECT_EQ(shown, 1);
+}
+
+TEST_F(DeviceFetchTest, UnknownItemValueSendsNothing)
+{
+    fetch.fetchDevice(999, false);
+    fetch.fetchDevice(0, false);
+    fetch.fetchDevice(-4, false);
+    EXPECT_TRUE(sender.sent.isEmpty());
+}
+
+TEST(CachePath, DeviceIdsFromTheServerStayInTheCacheFolder)
+{
+    QTemporaryDir dir;
+    korvane::RunDirectory run(dir.path());
+    for (const QByteArray& id : {QByteArray("101"), QByteArray("../../etc/passwd"), QByteArray(".."),
+                                QByteArray("..\\..\\x"), QByteArray("C:evil"), QByteArray("/abs"), QByteArray("")}) {
+        const QString path = korvane::CachePath(run, id);
+        EXPECT_EQ(QFileInfo(path).absolutePath(), QDir(run.bufferDir()).absolutePath()) << id.toStdString();
+        EXPECT_TRUE(path.endsWith(QStringLiteral(".h")));
+    }
+}
+
+} // namespace
