@@ -6,6 +6,7 @@
 #include "accounts/ui/ServerSettingsWindow.h"
 #include "app/Client.h"
 #include "app/ConfigFile.h"
+#include "browser/ui/DeviceListModel.h"
 #include "browser/ui/DeviceListPane.h"
 #include "browser/ui/MainWindow.h"
 #include "browser/ui/OrgTreePane.h"
@@ -23,6 +24,20 @@ ClientWindows::ClientWindows(Client& client, QObject* parent)
     openRegisterWindow = [this] { showRegisterWindow(); };
     openServerSettingsWindow = [this] { showServerSettingsWindow(); };
     openAccountWindow = [this](bool nicknameMode) { showAccountWindow(nicknameMode); };
+
+    // Opening devices from the list, and the list's part in it.
+    browseDevice = [this](int itemValue) { m_client.deviceFetch.fetchDevice(itemValue, false); };
+    makeLabels = [this] { m_client.deviceFetch.fetchDevice(0, true); };
+    m_client.deviceFetch.itemValueOfRow = [this](int row) {
+        if (!m_main)
+            return 0;
+        const DeviceListModel* model = m_main->listPane()->model();
+        return row >= 0 && row < model->rowCount() ? model->itemValue(row) : 0;
+    };
+    m_client.deviceFetch.setListEnabled = [this](bool enabled) {
+        if (m_main)
+            m_main->listPane()->setEnabled(enabled);
+    };
 
     // The tree reply is dropped while the main window is closed; the index reply replaces the
     // index in any case and the list when the window is open.
@@ -43,6 +58,9 @@ ClientWindows::~ClientWindows()
 {
     m_client.mainWindowOpen = nullptr;
     m_client.switchAccount = nullptr;
+    m_client.deviceFetch.itemValueOfRow = nullptr;
+    m_client.deviceFetch.setListEnabled = nullptr;
+    m_client.deviceFetch.showDevice = nullptr;
     m_client.dispatcher.on(code::kTreeNames, nullptr);
     m_client.dispatcher.on(code::kNodeIndex, nullptr);
     for (QWidget* window : {shareWindow.data(), registerWindow.data(), updateWindow.data(), planWindow.data(),

@@ -113,6 +113,11 @@ void DeviceListPane::clearView()
     m_model->clear();
 }
 
+void DeviceListPane::setEnabled(bool enabled)
+{
+    m_list->setEnabled(enabled);
+}
+
 int DeviceListPane::currentRow() const
 {
     const QModelIndexList selected = m_list->selectionModel()->selectedIndexes();

@@ -43,6 +43,8 @@ public:
     void toggleDeviceNames();
     // Empties the view; the index stays.
     void clearView();
+    // The list is disabled while labels are made.
+    void setEnabled(bool enabled);
 
     // The current item: the first selected row, or -1.
     int currentRow() const;
