@@ -48,6 +48,9 @@ void AccountHandler::login(Session& session, QByteArrayView payload)
             // Read the account again: it may have changed while the hash was checked.
             const std::optional<UserRecord> current = ok ? m_context.users.find(name) : std::nullopt;
             if (!current) {
+                // A failed login also ends a login the session had: the client shows the
+                // logged-out look for it.
+                s.logOut();
                 const int failures = ++s.failedLogins();
                 qCInfo(lcServer) << s.peer() << "failed login" << gbk::decode(name);
                 s.notice(NoticeIcon::Stop, u"用户名或密码错误,请重新输入");

@@ -101,21 +101,24 @@ void Session::close()
 void Session::onReadyRead()
 {
     const QByteArray bytes = m_socket->readAll();
-    if (m_closing)
-        return;
-    for (QByteArray& block : m_reader.feed(bytes)) {
-        const auto stated = qFromLittleEndian<std::uint32_t>(block.constData() + 4);
-        if (stated > kMaxMessageBytes) {
-            qCWarning(lcServer) << m_peer << "sent a message of" << stated << "bytes; closing";
+    // Fed in slices, so that the size of an unfinished block is checked as it grows, however
+    // the bytes were grouped into arrivals.
+    constexpr qsizetype kSlice = 64 * 1024;
+    for (qsizetype offset = 0; offset < bytes.size() && !m_closing; offset += kSlice) {
+        for (QByteArray& block : m_reader.feed(QByteArrayView(bytes).sliced(offset, qMin(kSlice, bytes.size() - offset)))) {
+            const auto stated = qFromLittleEndian<std::uint32_t>(block.constData() + 4);
+            if (stated > kMaxMessageBytes) {
+                qCWarning(lcServer) << m_peer << "sent a message of" << stated << "bytes; closing";
+                close();
+                return;
+            }
+            m_pending.enqueue(std::move(block));
+        }
+        if (m_reader.pending() > kMaxMessageBytes + kMaxMessageBytes / 8) {
+            qCWarning(lcServer) << m_peer << "sent an oversized or endless block; closing";
             close();
             return;
         }
-        m_pending.enqueue(std::move(block));
-    }
-    if (m_reader.pending() > kMaxMessageBytes + kMaxMessageBytes / 8) {
-        qCWarning(lcServer) << m_peer << "sent an oversized or endless block; closing";
-        close();
-        return;
     }
     processPending();
 }
