@@ -5,6 +5,12 @@
 namespace korvane::server::PasswordHash {
 namespace {
 
+// libsodium wants a valid pointer even for an empty password.
+const char* bytes(QByteArrayView text)
+{
+    return text.isEmpty() ? "" : text.data();
+}
+
 bool ready()
 {
     static const bool initialized = sodium_init() >= 0;
@@ -18,7 +24,7 @@ QByteArray make(QByteArrayView password)
     if (!ready())
         return {};
     char out[crypto_pwhash_STRBYTES];
-    if (crypto_pwhash_str(out, password.data(), static_cast<unsigned long long>(password.size()),
+    if (crypto_pwhash_str(out, bytes(password), static_cast<unsigned long long>(password.size()),
                           crypto_pwhash_OPSLIMIT_INTERACTIVE, crypto_pwhash_MEMLIMIT_INTERACTIVE)
         != 0)
         return {};
@@ -31,7 +37,7 @@ bool verify(QByteArrayView stored, QByteArrayView password)
         return false;
     char text[crypto_pwhash_STRBYTES] = {};
     std::copy(stored.begin(), stored.end(), text);
-    return crypto_pwhash_str_verify(text, password.data(),
+    return crypto_pwhash_str_verify(text, bytes(password),
                                     static_cast<unsigned long long>(password.size()))
            == 0;
 }
