@@ -68,7 +68,7 @@ for _ in $(seq 1 100); do
     sleep 0.1
 done
 grep -q '^listening on ' "$log" || { cat "$log" >&2; echo "the server did not start" >&2; exit 1; }
-echo "korvane-server: $(head -n 1 "$log"), database $demo/server.db, log $log"
+echo "korvane-server: $(grep -m 1 "^listening on " "$log"), database $demo/server.db, log $log"
 echo "demo accounts (password korvane1): admin01 (999999), audit01 (888888), dept01 (10000), unit01 (10001)"
 
 if [ "$have_client" = 0 ]; then
@@ -95,6 +95,9 @@ KORVANE_HOME="$run" "${client[@]}" >"$demo/client.log" 2>&1 &
 client_pid=$!
 pids=("$client_pid" "${pids[@]}")
 window=$(timeout 30 xdotool search --sync --onlyvisible --pid "$client_pid" 2>/dev/null | head -n 1 || true)
+if [ -z "$window" ]; then # a window without its process id: look for the caption
+    window=$(timeout 10 xdotool search --sync --onlyvisible --name 'Korvane' 2>/dev/null | head -n 1 || true)
+fi
 if [ -z "$window" ]; then
     cat "$demo/client.log" >&2
     echo "the client showed no window" >&2
