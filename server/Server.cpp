@@ -31,6 +31,12 @@ Server::Server(const ServerOptions& options, const Database& db, QObject* parent
 Server::~Server()
 {
     m_tcp.close();
+    // Sessions are children of the server but use its members: end them while those exist.
+    for (Session* session : findChildren<Session*>(Qt::FindDirectChildrenOnly)) {
+        session->disconnect(this);
+        m_sessions.remove(session);
+        delete session;
+    }
 }
 
 bool Server::listen(QString* error)

@@ -63,7 +63,6 @@ void Session::notice(NoticeIcon icon, QByteArrayView gbkText)
 void Session::logIn(LoggedInUser user)
 {
     m_user = std::move(user);
-    emit loggedIn(this);
 }
 
 void Session::logOut()

@@ -72,7 +72,6 @@ public:
 signals:
     // The connection is gone; the session deletes itself after this.
     void closed(korvane::server::Session* session);
-    void loggedIn(korvane::server::Session* session);
 
 private:
     void onReadyRead();
