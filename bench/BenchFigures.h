@@ -44,6 +44,9 @@ int RunWithFigures(int argc, char** argv, Figures figures)
     benchmark::Initialize(&argc, argv);
     FigureReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
+    // The console reporter ends its table with a colour reset and no line break; the figures
+    // must start their own lines for bench.sh to find them.
+    std::printf("\n");
     std::fflush(stdout);
     figures(reporter);
     benchmark::Shutdown();

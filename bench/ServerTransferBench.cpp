@@ -33,6 +33,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <algorithm>
+#include <chrono>
 #include <numeric>
 #include <thread>
 
@@ -389,16 +391,29 @@ int main(int argc, char** argv)
     std::printf("download: %lld exchanges, upload: %lld exchanges\n",
                 static_cast<long long>(fixture.downloadExchanges.size()),
                 static_cast<long long>(fixture.uploadExchanges.size()));
-    return RunWithFigures(argc, argv, [](const FigureReporter& reporter) {
-        auto ratio = [&](const char* plain, const char* ours) {
-            const double t = reporter.time(std::string(ours) + "/min_time:2.000/real_time");
-            return t > 0 ? reporter.time(std::string(plain) + "/min_time:2.000/real_time") / t : 0.0;
+    return RunWithFigures(argc, argv, [](const FigureReporter&) {
+        // The figures come from rounds that alternate the two sides, one transfer each, and take
+        // the median of the per-round ratios: the machine is shared, and a load that comes and
+        // goes then weighs on both sides alike.
+        auto ratio = [](auto&& ours, PingPong& plain, int rounds) {
+            std::vector<double> ratios;
+            for (int i = 0; i < rounds; ++i) {
+                const auto t0 = std::chrono::steady_clock::now();
+                ours();
+                const auto t1 = std::chrono::steady_clock::now();
+                plain.run();
+                const auto t2 = std::chrono::steady_clock::now();
+                ratios.push_back(std::chrono::duration<double>(t2 - t1) / std::chrono::duration<double>(t1 - t0));
+            }
+            std::sort(ratios.begin(), ratios.end());
+            return ratios[ratios.size() / 2];
         };
-        PrintFigure("server-download-10MiB-vs-pingpong", ratio("BM_PingPongDownload/1", "BM_ServerDownload10MiB"),
-                    ">=", 0.5);
-        PrintFigure("server-upload-1MiB-vs-pingpong", ratio("BM_PingPongUpload/1", "BM_ServerUpload1MiB"), ">=", 0.5);
+        Fixture& f = *g_fixture;
+        PingPong download(f.downloadExchanges, true), downloadBare(f.downloadExchanges, false);
+        PingPong upload(f.uploadExchanges, true), uploadBare(f.uploadExchanges, false);
+        PrintFigure("server-download-10MiB-vs-pingpong", ratio([&] { f.download(); }, download, 7), ">=", 0.5);
+        PrintFigure("server-upload-1MiB-vs-pingpong", ratio([&] { f.upload(); }, upload, 15), ">=", 0.5);
         std::printf("note transport-only ping-pong ratios (no packing): download %.3f, upload %.3f\n",
-                    ratio("BM_PingPongDownload/0", "BM_ServerDownload10MiB"),
-                    ratio("BM_PingPongUpload/0", "BM_ServerUpload1MiB"));
+                    ratio([&] { f.download(); }, downloadBare, 7), ratio([&] { f.upload(); }, uploadBare, 15));
     });
 }

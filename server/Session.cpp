@@ -38,6 +38,9 @@ void Session::send(QByteArrayView code, QByteArrayView payload)
     message.append(code);
     message.append(payload);
     m_socket->write(Pack(message));
+    // Write now rather than at the next turn of the event loop: nearly every message is the
+    // answer the client waits for.
+    m_socket->flush();
     qCDebug(lcWire) << m_peer << "sent" << gbk::decode(code) << payload.size();
     if (m_socket->bytesToWrite() > kMaxUnsentBytes) {
         qCWarning(lcServer) << m_peer << "does not read what is sent; closing";
