@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QByteArrayView>
+
+namespace korvane::server {
+
+class Router;
+class Session;
+struct ServerContext;
+
+// Version, login, registration and password or nickname changes.
+class AccountHandler
+{
+public:
+    explicit AccountHandler(ServerContext& context) : m_context(context) {}
+    void install(Router& router);
+
+    // Failed logins after which a connection is closed.
+    static constexpr int kMaxFailedLogins = 5;
+
+private:
+    void version(Session& session);
+    void login(Session& session, QByteArrayView payload);
+    void registerUser(Session& session, QByteArrayView payload);
+    void changePassword(Session& session, QByteArrayView payload);
+
+    ServerContext& m_context;
+};
+
+} // namespace korvane::server

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+namespace korvane::server {
+
+// How the server runs: its command line.
+struct ServerOptions
+{
+    QString host = QStringLiteral("127.0.0.1");
+    quint16 port = 20116;
+    QString databasePath;
+    bool demo = false;
+    QString updatesDir;
+    QByteArray version = "v1.2"; // GBK
+    int pieceSize = 4096;        // bytes per piece of an archive or update download
+    int scheduleTickMs = 15000;  // how often plan items are checked
+    int levelPollMs = 1000;      // how often the database is checked for level changes
+};
+
+} // namespace korvane::server

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QByteArray>
+#include <QFile>
+
+#include <memory>
+
+namespace korvane::server {
+
+// The user a session is logged in as. Texts are GBK bytes.
+struct LoggedInUser
+{
+    QByteArray name;
+    QByteArray nickname;
+    int level = 0;
+};
+
+// A device archive download: "读取" names the device, "文取" takes a snapshot of its archive,
+// and each "文传" sends the next piece of that snapshot until "文完" closes it.
+struct DownloadState
+{
+    qint64 deviceId = 0;    // set by "读取"
+    bool sending = false;   // between "文取" and "文完"
+    QByteArray content;     // the snapshot being sent
+    QByteArray digest;
+    qsizetype offset = 0;
+};
+
+// An upload pulled from the client (a device archive or a shared file): the announcement
+// opens it, each chunk is appended, the end message closes it.
+struct UploadState
+{
+    bool active = false;
+    qint64 deviceId = 0;    // device archive uploads
+    QByteArray fileName;    // shared file uploads
+    QByteArray received;
+
+    void reset() { *this = UploadState{}; }
+};
+
+// An update download: "更新" opens the newest file of the updates folder and digests it, each
+// "传送" sends the next piece, "更完" closes it.
+struct UpdateState
+{
+    std::unique_ptr<QFile> file;
+    QByteArray digest;
+};
+
+} // namespace korvane::server

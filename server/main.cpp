@@ -1,0 +1,75 @@
+// korvane-server: the reference server, and the admin commands that set up its database.
+#include "AdminCommands.h"
+#include "CommandLine.h"
+#include "Database.h"
+#include "DemoSeed.h"
+#include "Log.h"
+#include "Server.h"
+#include "UnixSignals.h"
+
+#include "text/Gbk.h"
+
+#include <QCoreApplication>
+#include <QTextStream>
+
+#include <cstdio>
+
+using namespace korvane::server;
+
+namespace {
+
+int serve(const ServerOptions& options, const Database& db, QTextStream& out, QTextStream& err)
+{
+    // --demo fills an empty database only; one that holds data keeps it as it is.
+    if (options.demo) {
+        QString error;
+        if (DemoSeed::seed(db, &error))
+            qCInfo(lcServer) << "made the demo organization";
+        else
+            qCInfo(lcServer) << "no demo organization:" << error;
+    }
+    Server server(options, db);
+    QString error;
+    if (!server.listen(&error)) {
+        err << "cannot listen on " << options.host << ':' << options.port << ": " << error << '\n';
+        return 1;
+    }
+    out << "listening on " << server.address() << ':' << server.port() << '\n';
+    out.flush();
+    UnixSignals stopOnSignal([](int signal) {
+        qCInfo(lcServer) << "stopping on signal" << signal;
+        QCoreApplication::quit();
+    });
+    const int code = QCoreApplication::exec();
+    qCInfo(lcServer) << "stopped";
+    return code;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+    if (!korvane::gbk::available()) {
+        err << "this system cannot convert GBK text\n";
+        return 1;
+    }
+    const CommandLine line = ParseCommandLine(QCoreApplication::arguments());
+    if (!line.ok) {
+        if (!line.error.isEmpty())
+            err << line.error << "\n\n";
+        (line.error.isEmpty() ? out : err) << UsageText();
+        return line.error.isEmpty() ? 0 : 2;
+    }
+    QString error;
+    const std::unique_ptr<Database> db = Database::open(line.options.databasePath, &error);
+    if (!db) {
+        err << "cannot open the database " << line.options.databasePath << ": " << error << '\n';
+        return 1;
+    }
+    if (!line.adminWords.isEmpty())
+        return RunAdminCommand(*db, line.adminWords, out, err);
+    return serve(line.options, *db, out, err);
+}

@@ -1,0 +1,92 @@
+#include "Flows.h"
+
+#include "text/DigestText.h"
+#include "text/Gbk.h"
+
+namespace korvane::e2e {
+namespace {
+
+QByteArray joined(std::initializer_list<QByteArrayView> fields)
+{
+    QByteArray out;
+    bool first = true;
+    for (const QByteArrayView field : fields) {
+        if (!first)
+            out.append("[&0&]");
+        out.append(field);
+        first = false;
+    }
+    return out;
+}
+
+} // namespace
+
+Download DownloadArchive(TestClient& client, qint64 deviceId, QByteArrayView number, QByteArrayView user)
+{
+    Download download;
+    client.send(u"读取", joined({QByteArray::number(deviceId), number, user}));
+    const auto digest = client.waitFor(u"读取");
+    if (!digest)
+        return download;
+    download.announcedDigest = digest->payload;
+    client.send(u"文取");
+    const auto begin = client.waitFor(u"文备");
+    if (!begin)
+        return download;
+    download.announcedSize = begin->payload;
+    const QByteArray endCode = gbk::encode(u"文完");
+    for (;;) {
+        client.send(u"文传");
+        const std::optional<Message> answer = client.waitForAny({u"文传", u"文完"});
+        if (!answer)
+            return download;
+        if (answer->code == endCode) {
+            download.finalDigest = answer->payload;
+            download.complete = true;
+            return download;
+        }
+        download.content.append(answer->payload);
+        ++download.pieces;
+    }
+}
+
+namespace {
+
+bool pump(TestClient& client, QStringView code, QByteArrayView content, qsizetype chunk)
+{
+    qsizetype offset = 0;
+    for (;;) {
+        if (!client.waitFor(code))
+            return false;
+        if (offset >= content.size())
+            return true; // the pull after the last chunk: the caller sends the end message
+        const qsizetype length = qMin(chunk, content.size() - offset);
+        client.send(code, content.sliced(offset, length));
+        offset += length;
+    }
+}
+
+} // namespace
+
+bool UploadArchive(TestClient& client, QByteArrayView claimedLevel, qint64 deviceId, QByteArrayView number,
+                   QByteArrayView user, QByteArrayView content, qsizetype chunk, QByteArrayView digest)
+{
+    client.send(u"上备", joined({claimedLevel, QByteArray::number(deviceId), number, user}));
+    if (!pump(client, u"上传", content, chunk))
+        return false;
+    const QByteArray realDigest = DigestText(content);
+    client.send(u"上完", joined({digest.isEmpty() ? QByteArrayView(realDigest) : digest, number}));
+    return true;
+}
+
+bool UploadShare(TestClient& client, QByteArrayView user, QByteArrayView fileName, QByteArrayView content,
+                 qsizetype chunk)
+{
+    client.send(u"一备", joined({user, fileName}));
+    if (!pump(client, u"一传", content, chunk))
+        return false;
+    client.send(u"一完", joined({user, DigestText(content), QByteArray("C:\\share\\").append(fileName)}));
+    return true;
+}
+
+} // namespace korvane::e2e

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "TestClient.h"
+
+#include <QByteArray>
+
+namespace korvane::e2e {
+
+// The client's side of the pull-driven transfers, for tests.
+
+// A device archive download: "读取" for the digest, then "文取" and empty "文传" requests
+// until "文完".
+struct Download
+{
+    QByteArray announcedDigest; // the "读取" answer
+    QByteArray announcedSize;   // the "文备" payload
+    QByteArray content;         // the pieces joined
+    QByteArray finalDigest;     // the "文完" payload
+    int pieces = 0;
+    bool complete = false;      // every answer came
+};
+Download DownloadArchive(TestClient& client, qint64 deviceId, QByteArrayView number, QByteArrayView user);
+
+// An upload pulled by the server ("上备" then "上传" pulls answered with chunks, then
+// "上完"), or of a shared file ("一备", "一传", "一完"). Returns false when a pull did not
+// come. `digest` replaces the real digest in the end message when it is not empty.
+bool UploadArchive(TestClient& client, QByteArrayView claimedLevel, qint64 deviceId, QByteArrayView number,
+                   QByteArrayView user, QByteArrayView content, qsizetype chunk = 1000, QByteArrayView digest = {});
+bool UploadShare(TestClient& client, QByteArrayView user, QByteArrayView fileName, QByteArrayView content,
+                 qsizetype chunk = 1000);
+
+} // namespace korvane::e2e

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <QByteArray>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <memory>
+
+namespace korvane::e2e {
+
+// A korvane-server process for one test: it listens on 127.0.0.1 on a free port and keeps
+// its database in a temporary folder that is removed with the fixture. The executable is
+// the one CMake built (KORVANE_SERVER_EXECUTABLE), never one found through the current folder.
+//
+//     ServerProcess server;
+//     ASSERT_TRUE(server.start());            // with the demo organization
+//     TestClient client(server.port());
+//
+// The server's log goes to the test's standard error, so a failing test shows it.
+class ServerProcess
+{
+public:
+    ServerProcess();
+    ~ServerProcess();
+    ServerProcess(const ServerProcess&) = delete;
+    ServerProcess& operator=(const ServerProcess&) = delete;
+
+    // Starts the server with `--listen 127.0.0.1:0 --db <temp>/server.db`, `--demo` unless
+    // `demo` is false, and `extraArguments`; waits (at most 30 s) for its "listening on" line.
+    // Returns false, with the reason in error(), when it does not come.
+    bool start(const QStringList& extraArguments = {}, bool demo = true);
+
+    // Sends SIGTERM and waits for the end. Returns the exit code, or -1 when the server had
+    // to be killed or crashed.
+    int stop();
+
+    bool running() const;
+    quint16 port() const { return m_port; }
+    QString databasePath() const;
+    // A folder for the test's own files, removed with the fixture.
+    QString folder() const { return m_dir.path(); }
+    const QString& error() const { return m_error; }
+    // The first line the server printed, e.g. "listening on 127.0.0.1:40123".
+    const QString& firstLine() const { return m_firstLine; }
+
+    // Runs an admin command on this server's database (the server may be running), e.g.
+    // admin({"user", "set-level", "unit01", "20001"}). `input` is written to its standard input.
+    struct AdminResult
+    {
+        int exitCode = -1;
+        QString out;
+        QString err;
+    };
+    AdminResult admin(const QStringList& words, const QByteArray& input = {}) const;
+
+    static QString executable();
+
+private:
+    QTemporaryDir m_dir;
+    std::unique_ptr<QProcess> m_process;
+    quint16 m_port = 0;
+    QString m_error;
+    QString m_firstLine;
+};
+
+} // namespace korvane::e2e

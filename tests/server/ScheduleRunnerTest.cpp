@@ -1,0 +1,99 @@
+#include "Database.h"
+#include "PlanStore.h"
+#include "ScheduleRunner.h"
+
+#include "TestText.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace korvane::server;
+
+namespace {
+
+class ScheduleRunnerTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        QString error;
+        db = Database::open(dir.filePath(QStringLiteral("plans.db")), &error);
+        ASSERT_TRUE(db) << error.toStdString();
+        plans = std::make_unique<PlanStore>(*db);
+    }
+
+    void addItem(const char16_t* type, const char* time, const char* content)
+    {
+        PlanChange change;
+        change.item = PlanItem{0, "SB10001-01", "unit01", g(type), time, content};
+        ASSERT_TRUE(plans->apply({change}, "admin01").has_value());
+    }
+
+    // A runner on a clock the test moves; returns the contents delivered, with their minute.
+    std::unique_ptr<ScheduleRunner> runner()
+    {
+        return std::make_unique<ScheduleRunner>(
+            *plans, [this] { return now; },
+            [this](const PlanItem& item, const QDateTime& minute) {
+                delivered.append(item.content + "@" + minute.toString(QStringLiteral("hh:mm")).toLatin1());
+            });
+    }
+
+    QTemporaryDir dir;
+    std::unique_ptr<Database> db;
+    std::unique_ptr<PlanStore> plans;
+    QDateTime now = QDateTime(QDate(2026, 3, 5), QTime(8, 29, 40));
+    QList<QByteArray> delivered;
+};
+
+TEST_F(ScheduleRunnerTest, DeliversEachItemOnceInTheMinuteItFires)
+{
+    addItem(u"时", "8/30", "daily");
+    addItem(u"分", "31", "hourly");
+    addItem(u"周", "5/8/30", "friday");
+    auto r = runner();
+
+    r->check(); // still 08:29, the minute the runner started in
+    EXPECT_TRUE(delivered.isEmpty());
+    now = now.addSecs(25); // 08:30:05
+    r->check();
+    now = now.addSecs(30); // 08:30:35, same minute: nothing again
+    r->check();
+    EXPECT_EQ(delivered, (QList<QByteArray>{"daily@08:30"}));
+
+    now = now.addSecs(120); // 08:32:35: 08:31 and 08:32 were both passed
+    r->check();
+    EXPECT_EQ(delivered, (QList<QByteArray>{"daily@08:30", "hourly@08:31"}));
+}
+
+TEST_F(ScheduleRunnerTest, CatchesUpAtMostAnHourAndFollowsAClockSetBack)
+{
+    addItem(u"分", "0", "on the hour");
+    auto r = runner();
+    now = now.addSecs(5 * 3600); // 13:29:40: 09:00 .. 13:00 passed, only the last hour is looked at
+    r->check();
+    EXPECT_EQ(delivered, (QList<QByteArray>{"on the hour@13:00"}));
+
+    now = QDateTime(QDate(2026, 3, 5), QTime(11, 59, 30)); // the clock was set back
+    r->check();
+    now = now.addSecs(60); // 12:00:30
+    r->check();
+    EXPECT_EQ(delivered, (QList<QByteArray>{"on the hour@13:00", "on the hour@12:00"}));
+}
+
+TEST_F(ScheduleRunnerTest, DeletedItemsNoLongerFire)
+{
+    addItem(u"时", "8/30", "daily");
+    auto r = runner();
+    PlanChange removal;
+    removal.kind = PlanChange::Kind::Delete;
+    removal.item.id = plans->all().first().id;
+    ASSERT_TRUE(plans->apply({removal}, "admin01").has_value());
+    now = now.addSecs(60);
+    r->check();
+    EXPECT_TRUE(delivered.isEmpty());
+}
+
+} // namespace
