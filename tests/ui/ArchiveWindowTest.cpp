@@ -141,6 +141,26 @@ private slots:
         }
     }
 
+    void everyRowIsPainted()
+    {
+        m_ui->openDevice("device.h");
+        // The heading row is drawn with the style's header; the rows below must still show
+        // their texts, in every grid.
+        for (int n = 1; n <= 3; ++n) {
+            ArchiveGridView* grid = m_ui->grid(n);
+            const QImage image = grid->viewport()->grab().toImage();
+            const int lastRow = grid->gridModel()->rowCount() - 1;
+            const QRect cell = grid->visualRect(grid->gridModel()->index(lastRow, 1)).adjusted(2, 2, -2, -2);
+            const QRgb background = image.pixel(cell.topLeft());
+            int inked = 0;
+            for (int y = cell.top(); y <= cell.bottom(); ++y) {
+                for (int x = cell.left(); x <= cell.right(); ++x)
+                    inked += image.pixel(x, y) != background;
+            }
+            QVERIFY2(inked > 10, qPrintable(QStringLiteral("grid %1 row %2").arg(n).arg(lastRow)));
+        }
+    }
+
     void aMissingSectionKeepsTheGridsShapeWithEmptyCells()
     {
         m_ui->openDevice("device.h");

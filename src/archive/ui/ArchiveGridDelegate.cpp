@@ -28,7 +28,11 @@ void ArchiveGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
                                                 option.rect.width() - 8);
     header.textAlignment = Qt::Alignment(index.data(Qt::TextAlignmentRole).toInt());
     header.position = QStyleOptionHeader::Middle;
+    // The style may leave its clip and pens on the painter; the cells after this one must not
+    // inherit them.
+    painter->save();
     style->drawControl(QStyle::CE_Header, &header, painter, widget);
+    painter->restore();
 }
 
 QWidget* ArchiveGridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option,
