@@ -4,6 +4,7 @@
 #include "TypeText.h"
 #include "app/Prompter.h"
 
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
 
@@ -26,6 +27,14 @@ class ArchiveGridEditTest : public QObject
     void click(int grid, int row, int column, Qt::KeyboardModifiers modifiers = {})
     {
         QTest::mouseClick(m_ui->grid(grid)->viewport(), Qt::LeftButton, modifiers, cellCenter(grid, row, column));
+    }
+    // A press on the fixed row's cell, which stands in the header.
+    void clickHeading(int grid, int column, int offset = 0)
+    {
+        QHeaderView* header = m_ui->grid(grid)->horizontalHeader();
+        const int x = offset >= 0 ? header->sectionViewportPosition(column) + header->sectionSize(column) / 2 + offset
+                                  : header->sectionViewportPosition(column) + header->sectionSize(column) + offset;
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(x, header->height() / 2));
     }
     void doubleClick(int grid, int row, int column)
     {
@@ -97,12 +106,16 @@ private slots:
         ArchiveGridModel* record = m_ui->model(1);
         QCOMPARE(record->fixedRows(), 1);
         QVERIFY(!editable(1, 0, 1));
-        click(1, 0, 0);
+        clickHeading(1, 0);
         QCOMPARE(record->fixedRows(), 1);
-        click(1, 0, 1);
+        // At the column's right edge the press resizes the column instead.
+        clickHeading(1, 1, -2);
+        QCOMPARE(record->fixedRows(), 1);
+        clickHeading(1, 1);
         QCOMPARE(record->fixedRows(), 0);
         QVERIFY(editable(1, 0, 1));
-        QVERIFY(!record->index(0, 1).data(ArchiveGridModel::HeadingRole).toBool());
+        QVERIFY(!m_ui->grid(1)->isRowHidden(0));
+        QVERIFY(!m_ui->grid(1)->horizontalHeader()->isVisible());
 
         // Renaming the device locks the row again.
         doubleClick(1, 0, 1);
@@ -114,12 +127,14 @@ private slots:
         QTRY_VERIFY(!m_ui->grid(1)->isEditing());
         QCOMPARE(m_ui->window->recordCell(0, 1), u"离心泵（备用）"_qs);
         QCOMPARE(record->fixedRows(), 1);
+        QVERIFY(m_ui->grid(1)->isRowHidden(0));
+        QCOMPARE(record->headerData(1, Qt::Horizontal).toString(), u"离心泵（备用）"_qs);
         QVERIFY(m_ui->window->archiveModified());
     }
 
     void anyRecordChangeLocksTheFirstRow()
     {
-        click(1, 0, 1);
+        clickHeading(1, 1);
         QCOMPARE(m_ui->model(1)->fixedRows(), 0);
         focusCell(1, 5, 1);
         typeIntoCell(m_ui->grid(1), u"2023-7-1"_qs);
@@ -127,7 +142,8 @@ private slots:
         QTRY_COMPARE(m_ui->window->recordCell(5, 1), u"2023-7-1"_qs);
         QCOMPARE(m_ui->model(1)->fixedRows(), 1);
         // Loading locks it as well.
-        click(1, 0, 1);
+        clickHeading(1, 1);
+        QCOMPARE(m_ui->model(1)->fixedRows(), 0);
         m_ui->window->loadArchive(m_ui->cachePath());
         QCOMPARE(m_ui->model(1)->fixedRows(), 1);
         QVERIFY(!m_ui->window->archiveModified());
@@ -186,8 +202,12 @@ private slots:
 
     void theFirstRowCannotBeSelected()
     {
-        click(2, 0, 2);
+        clickHeading(2, 2);
         QVERIFY(m_ui->grid(2)->selectionModel()->selectedIndexes().isEmpty());
+        // Nor reached from the row below.
+        focusCell(2, 1, 2);
+        QTest::keyClick(m_ui->grid(2), Qt::Key_Up);
+        QCOMPARE(m_ui->grid(2)->currentIndex(), m_ui->model(2)->index(1, 2));
         click(2, 1, 2);
         QCOMPARE(m_ui->grid(2)->selectionModel()->selectedIndexes(), QModelIndexList{m_ui->model(2)->index(1, 2)});
     }

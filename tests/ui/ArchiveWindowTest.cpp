@@ -4,6 +4,7 @@
 #include "app/Prompter.h"
 #include "net/MessageCodes.h"
 
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -130,22 +131,28 @@ private slots:
     {
         m_ui->openDevice("device.h");
         for (int n = 1; n <= 3; ++n) {
+            ArchiveGridView* grid = m_ui->grid(n);
             ArchiveGridModel* model = m_ui->model(n);
-            const int alignment = model->index(1, 1).data(Qt::TextAlignmentRole).toInt();
-            QCOMPARE(alignment, int((n == 1 ? Qt::AlignLeft : Qt::AlignHCenter) | Qt::AlignVCenter));
-            QVERIFY(model->index(0, 1).data(ArchiveGridModel::HeadingRole).toBool());
+            const int alignment = int((n == 1 ? Qt::AlignLeft : Qt::AlignHCenter) | Qt::AlignVCenter);
+            QCOMPARE(model->index(1, 1).data(Qt::TextAlignmentRole).toInt(), alignment);
+            QCOMPARE(int(grid->horizontalHeader()->defaultAlignment()), alignment);
+            // Row 0 is the header, which stays in sight; it is neither selectable nor editable.
+            QVERIFY(grid->horizontalHeader()->isVisible());
+            QVERIFY(grid->isRowHidden(0));
+            QCOMPARE(model->headerData(1, Qt::Horizontal).toString(), m_ui->cell(n, 0, 1));
             QCOMPARE(model->flags(model->index(0, 1)), Qt::ItemIsEnabled);
-            QVERIFY(!model->index(1, 1).data(ArchiveGridModel::HeadingRole).toBool());
             QVERIFY(model->flags(model->index(1, 1)) & Qt::ItemIsSelectable);
-            QVERIFY(!m_ui->grid(n)->wordWrap());
+            QVERIFY(!grid->wordWrap());
+            grid->scrollToBottom();
+            QVERIFY(grid->horizontalHeader()->isVisible());
         }
+        QCOMPARE(m_ui->model(2)->headerData(5, Qt::Horizontal).toString(), u"备注"_qs);
     }
 
     void everyRowIsPainted()
     {
         m_ui->openDevice("device.h");
-        // The heading row is drawn with the style's header; the rows below must still show
-        // their texts, in every grid.
+        // Every grid shows the texts of its rows down to the last.
         for (int n = 1; n <= 3; ++n) {
             ArchiveGridView* grid = m_ui->grid(n);
             const QImage image = grid->viewport()->grab().toImage();

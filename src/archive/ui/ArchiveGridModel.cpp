@@ -11,24 +11,32 @@ ArchiveGridModel::ArchiveGridModel(int rows, int columns, Qt::Alignment alignmen
 
 void ArchiveGridModel::setFixedRows(int rows)
 {
-    rows = qMax(rows, 0);
+    rows = qBound(0, rows, 1);
     if (rows == m_fixedRows)
         return;
-    const int changedUpTo = qMax(rows, m_fixedRows);
     m_fixedRows = rows;
-    if (m_grid.rowCount() > 0 && m_grid.columnCount() > 0)
-        emit dataChanged(index(0, 0), index(qMin(changedUpTo, m_grid.rowCount()) - 1, m_grid.columnCount() - 1),
-                         {HeadingRole});
+    if (m_grid.columnCount() > 0)
+        emit headerDataChanged(Qt::Horizontal, 0, m_grid.columnCount() - 1);
+    emit fixedRowsChanged();
+}
+
+void ArchiveGridModel::headingCellChanged(int row)
+{
+    if (row == 0 && m_grid.columnCount() > 0)
+        emit headerDataChanged(Qt::Horizontal, 0, m_grid.columnCount() - 1);
 }
 
 void ArchiveGridModel::reload(const std::function<void(CellGrid&)>& fill)
 {
     beginResetModel();
     m_grid.clearCells();
+    const bool wasFixed = m_fixedRows == 1;
     m_fixedRows = 1;
     if (fill)
         fill(m_grid);
     endResetModel();
+    if (!wasFixed)
+        emit fixedRowsChanged();
 }
 
 void ArchiveGridModel::setCellText(int row, int column, QByteArray text)
@@ -38,6 +46,7 @@ void ArchiveGridModel::setCellText(int row, int column, QByteArray text)
     m_grid.setCell(row, column, std::move(text));
     const QModelIndex changed = index(row, column);
     emit dataChanged(changed, changed, {Qt::DisplayRole, Qt::EditRole});
+    headingCellChanged(row);
 }
 
 void ArchiveGridModel::appendRow()
@@ -80,8 +89,21 @@ QVariant ArchiveGridModel::data(const QModelIndex& index, int role) const
         return gbk::decode(m_grid.cell(index.row(), index.column()));
     case Qt::TextAlignmentRole:
         return int(m_alignment);
-    case HeadingRole:
-        return index.row() < m_fixedRows;
+    default:
+        return {};
+    }
+}
+
+QVariant ArchiveGridModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || section < 0 || section >= m_grid.columnCount())
+        return {};
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::ToolTipRole:
+        return m_fixedRows > 0 ? gbk::decode(m_grid.cell(0, section)) : QString();
+    case Qt::TextAlignmentRole:
+        return int(m_alignment);
     default:
         return {};
     }
@@ -108,6 +130,7 @@ bool ArchiveGridModel::setData(const QModelIndex& index, const QVariant& value, 
         return true;
     m_grid.setCell(index.row(), index.column(), std::move(text));
     emit dataChanged(index, index, {Qt::DisplayRole, Qt::EditRole});
+    headingCellChanged(index.row());
     emit cellEdited(index.row(), index.column());
     return true;
 }

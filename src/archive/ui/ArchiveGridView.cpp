@@ -15,9 +15,14 @@ ArchiveGridView::ArchiveGridView(ArchiveGridModel* model, QWidget* parent) : QTa
 {
     setModel(model);
     setItemDelegate(new ArchiveGridDelegate(this));
-    horizontalHeader()->hide();
-    horizontalHeader()->setMinimumSectionSize(0);
-    horizontalHeader()->setDefaultSectionSize(kDefaultColumnWidth);
+    QHeaderView* header = horizontalHeader();
+    header->setMinimumSectionSize(0);
+    header->setDefaultSectionSize(kDefaultColumnWidth);
+    header->setSectionResizeMode(QHeaderView::Interactive);
+    header->setDefaultAlignment(model->alignment());
+    header->setHighlightSections(false);
+    header->setFixedHeight(kRowHeight);
+    header->viewport()->installEventFilter(this);
     verticalHeader()->hide();
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     verticalHeader()->setDefaultSectionSize(kRowHeight);
@@ -28,6 +33,17 @@ ArchiveGridView::ArchiveGridView(ArchiveGridModel* model, QWidget* parent) : QTa
     setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::AnyKeyPressed
                     | QAbstractItemView::EditKeyPressed);
     setTabKeyNavigation(true);
+    connect(model, &QAbstractItemModel::modelReset, this, &ArchiveGridView::showFixedRow);
+    connect(model, &ArchiveGridModel::fixedRowsChanged, this, &ArchiveGridView::showFixedRow);
+    showFixedRow();
+}
+
+void ArchiveGridView::showFixedRow()
+{
+    const bool fixed = m_model->fixedRows() > 0;
+    horizontalHeader()->setVisible(fixed);
+    if (m_model->rowCount() > 0)
+        setRowHidden(0, fixed);
 }
 
 GridSelection ArchiveGridView::selection() const
@@ -55,9 +71,11 @@ GridSelection ArchiveGridView::selection() const
 
 int ArchiveGridView::cellAreaWidth() const
 {
+    // The fixed row stands in the header, above the cells.
+    const int fixed = m_model->fixedRows();
     int width = this->width() - 2 * frameWidth();
-    const int cellHeight = height() - 2 * frameWidth();
-    if (qint64(m_model->rowCount()) * kRowHeight > cellHeight)
+    const int cellHeight = height() - 2 * frameWidth() - fixed * kRowHeight;
+    if (qint64(m_model->rowCount() - fixed) * kRowHeight > cellHeight)
         width -= style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
     return qMax(width, 0);
 }
@@ -86,11 +104,32 @@ void ArchiveGridView::commitOpenEditor()
     }
 }
 
+bool ArchiveGridView::eventFilter(QObject* watched, QEvent* event)
+{
+    // A press on the header is a press on the fixed row's cell. Near a column edge it is left
+    // to the header, which resizes the column; elsewhere it selects nothing.
+    QHeaderView* header = horizontalHeader();
+    if (watched == header->viewport() && event->type() == QEvent::MouseButtonPress) {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        const int x = int(mouse->position().x());
+        const int column = header->logicalIndexAt(x);
+        if (mouse->button() != Qt::LeftButton || column < 0)
+            return true;
+        constexpr int kEdgeGrip = 4;
+        const int left = header->sectionViewportPosition(column);
+        const int right = left + header->sectionSize(column);
+        if (x - left <= kEdgeGrip && column > 0)
+            return false;
+        if (right - x <= kEdgeGrip)
+            return false;
+        emit fixedCellClicked(0, column);
+        return true;
+    }
+    return QTableView::eventFilter(watched, event);
+}
+
 void ArchiveGridView::mousePressEvent(QMouseEvent* event)
 {
-    const QModelIndex index = indexAt(event->position().toPoint());
-    if (event->button() == Qt::LeftButton && index.isValid() && index.row() < m_model->fixedRows())
-        emit fixedCellClicked(index.row(), index.column());
     QTableView::mousePressEvent(event);
     if (event->button() == Qt::RightButton)
         emit rowMenuRequested(event->globalPosition().toPoint());

@@ -16,9 +16,9 @@ struct GridSelection
     int endColumn = -1;
 };
 
-// A grid of the archive editor: text cells without row or column headers (the fixed rows of
-// its model are its headings), one rectangular selection, editing by typing into a cell or by
-// a double click.
+// A grid of the archive editor: text cells, one rectangular selection, editing by typing into
+// a cell or by a double click. While the model's row 0 is fixed it is shown as the column
+// header, which stays in sight while the rows scroll; otherwise it is an ordinary row.
 class ArchiveGridView : public QTableView
 {
     Q_OBJECT
@@ -47,7 +47,7 @@ public:
     void keyboardSearch(const QString&) override {}
 
 signals:
-    // A press on a cell of a fixed row.
+    // A press on a cell of the fixed row (the header), outside the column edges.
     void fixedCellClicked(int row, int column);
     // Enter or Return while no cell is being edited; the key is handled normally afterwards.
     void returnPressed();
@@ -55,11 +55,14 @@ signals:
     void rowMenuRequested(const QPoint& globalPos);
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
+    void showFixedRow();
+
     ArchiveGridModel* m_model;
 };
 
