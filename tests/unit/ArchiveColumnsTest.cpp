@@ -28,6 +28,11 @@ struct WidthCase
     int expected;
 };
 
+void PrintTo(const WidthCase& c, std::ostream* os)
+{
+    *os << c.what;
+}
+
 class RecordValueRule : public testing::TestWithParam<WidthCase>
 {
 };

@@ -14,6 +14,11 @@ struct SerialCase
     QByteArray next;
 };
 
+void PrintTo(const SerialCase& c, std::ostream* os)
+{
+    *os << '"' << c.above.toHex(' ').toStdString() << '"';
+}
+
 class NextSerial : public testing::TestWithParam<SerialCase>
 {
 };

@@ -44,6 +44,11 @@ struct ShapeCase
     int changeColumns;
 };
 
+void PrintTo(const ShapeCase& c, std::ostream* os)
+{
+    *os << c.file;
+}
+
 class ArchiveShape : public testing::TestWithParam<ShapeCase>
 {
 };
