@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Takes the README's screenshots from the real client and the demo server under Xvfb:
 # the login window, and the main window logged in as admin01 with a unit's devices listed.
-# Builds first (build/, Release). Writes docs/login-window.png and docs/main-window.png.
+# Builds first (build/, Release). Writes docs/login-window.png, docs/login-window-logged-in.png
+# and docs/main-window.png.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -44,6 +45,11 @@ xdotool type --delay 30 korvane1
 xdotool key Return
 sleep 2
 main=$(timeout 20 xdotool search --sync --onlyvisible --name 'Korvane' | tail -n 1)
+# The login window hides once logged in; mapped for a moment it shows its logged-in look.
+xdotool windowmap "$login"
+sleep 1
+import -window "$login" docs/login-window-logged-in.png
+xdotool windowunmap "$login"
 xdotool windowsize "$main" 1000 640
 sleep 1
 # Choose the first unit of the first department: the tree's root, then two steps down.
@@ -51,4 +57,4 @@ xdotool mousemove --window "$main" 75 64 click 1
 xdotool key Down Down
 sleep 2
 import -window root -crop 1010x680+45+45 docs/main-window.png
-echo "docs/login-window.png docs/main-window.png"
+echo "docs/login-window.png docs/login-window-logged-in.png docs/main-window.png"

@@ -1,0 +1,100 @@
+// An archive with 10,000 change records: loading it into the archive window (file read, parse,
+// the three grids filled, column widths, the first paint) against parsing the same text alone.
+#include "BenchFigures.h"
+
+#include "app/Client.h"
+#include "app/ScriptedPrompter.h"
+#include "archive/ArchiveText.h"
+#include "archive/ui/ArchiveWindow.h"
+#include "text/Gbk.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <memory>
+
+namespace {
+
+constexpr int kChangeRecords = 10000;
+
+const QByteArray& archiveText()
+{
+    static const QByteArray text = [] {
+        const auto g = [](const char16_t* s) { return korvane::gbk::encode(QStringView(s)); };
+        QByteArray out;
+        QList<QByteArray> names;
+        QList<QByteArray> values;
+        for (int i = 0; i < 16; ++i) {
+            names.append(g(u"字段名称") + QByteArray::number(i));
+            values.append(g(u"档案内容") + QByteArray::number(i * 37));
+        }
+        out += names.join('\t') + "\r\n" + values.join('\t') + "\t[&0&]";
+        out += g(u"序号\t部件名称\t规格型号\t数量\t生产厂家\t备注");
+        for (int i = 1; i <= 8; ++i)
+            out += "\r\n" + QByteArray::number(i) + '\t' + g(u"机械密封") + "\tM7N-" + QByteArray::number(i) + "\t2\t"
+                   + g(u"宁波密封件厂") + "\t \t";
+        out += "[&0&]" + g(u"序号\t日期\t变更内容\t执行人\t审核人");
+        for (int i = 1; i <= kChangeRecords; ++i)
+            out += "\r\n" + QByteArray::number(i) + "\t2024-" + QByteArray::number(1 + i % 12) + '-'
+                   + QByteArray::number(1 + i % 28) + '\t' + g(u"更换轴承并加注润滑脂，第") + QByteArray::number(i)
+                   + g(u"次") + '\t' + g(u"李明") + '\t' + g(u"王建国") + '\t';
+        out += "[&0&]";
+        return out;
+    }();
+    return text;
+}
+
+struct LoadedWindow
+{
+    LoadedWindow()
+    {
+        path = dir.filePath(QStringLiteral("archive.h"));
+        QFile file(path);
+        if (file.open(QIODevice::WriteOnly))
+            file.write(archiveText());
+        client = std::make_unique<korvane::Client>(dir.path(), prompter);
+        window = std::make_unique<korvane::ArchiveWindow>(*client);
+        window->show();
+        QCoreApplication::processEvents();
+    }
+
+    QTemporaryDir dir;
+    QString path;
+    korvane::ScriptedPrompter prompter;
+    std::unique_ptr<korvane::Client> client;
+    std::unique_ptr<korvane::ArchiveWindow> window;
+};
+
+void BM_LoadIntoWindow(benchmark::State& state)
+{
+    LoadedWindow loaded;
+    for (auto _ : state) {
+        loaded.window->loadArchive(loaded.path);
+        QCoreApplication::processEvents(); // the grids' first paint
+        benchmark::DoNotOptimize(loaded.window->recordCell(0, 0));
+    }
+}
+
+void BM_ParseAlone(benchmark::State& state)
+{
+    for (auto _ : state) {
+        const korvane::ArchiveSections sections = korvane::ParseArchiveText(archiveText());
+        benchmark::DoNotOptimize(sections.parts[2]->lines.size());
+    }
+}
+
+} // namespace
+
+BENCHMARK(BM_LoadIntoWindow)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ParseAlone)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    return RunWithFigures(argc, argv, [](const FigureReporter& reporter) {
+        const double parse = reporter.time("BM_ParseAlone");
+        PrintFigure("archive-load-10k", parse > 0 ? reporter.time("BM_LoadIntoWindow") / parse : 0.0, "<=", 5);
+    });
+}

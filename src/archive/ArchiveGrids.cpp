@@ -1,0 +1,50 @@
+#include "archive/ArchiveGrids.h"
+
+#include <algorithm>
+
+namespace korvane {
+
+void FillRecordGrid(const ArchiveSection& section, CellGrid& grid)
+{
+    if (section.lines.isEmpty())
+        return;
+    const QList<QByteArray>& names = section.lines[0];
+    CellGrid filled(int(names.size()), 2);
+    for (int i = 0; i < names.size(); ++i)
+        filled.setCell(i, 0, names[i]);
+    if (section.lines.size() > 1) {
+        const QList<QByteArray>& values = section.lines[1];
+        const int shown = int(std::min(names.size(), values.size()));
+        for (int i = 0; i < shown; ++i)
+            filled.setCell(i, 1, values[i]);
+    }
+    grid = std::move(filled);
+}
+
+void FillTableGrid(const ArchiveSection& section, CellGrid& grid)
+{
+    const int columns = section.lines.isEmpty() ? grid.columnCount() : int(section.lines[0].size());
+    CellGrid filled(int(section.lines.size()), columns);
+    for (int j = 0; j < section.lines.size(); ++j) {
+        const QList<QByteArray>& cells = section.lines[j];
+        const int shown = int(std::min<qsizetype>(cells.size(), columns));
+        for (int k = 0; k < shown; ++k)
+            filled.setCell(j, k, cells[k]);
+    }
+    grid = std::move(filled);
+}
+
+void LoadArchiveGrids(const ArchiveSections& sections, ArchiveGrids& grids)
+{
+    grids.record.clearCells();
+    grids.components.clearCells();
+    grids.changes.clearCells();
+    if (const auto& record = sections.part(ArchivePart::Record))
+        FillRecordGrid(*record, grids.record);
+    if (const auto& components = sections.part(ArchivePart::Components))
+        FillTableGrid(*components, grids.components);
+    if (const auto& changes = sections.part(ArchivePart::Changes))
+        FillTableGrid(*changes, grids.changes);
+}
+
+} // namespace korvane
