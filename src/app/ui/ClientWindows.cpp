@@ -1,6 +1,7 @@
 #include "app/ui/ClientWindows.h"
 
 #include "accounts/ui/AccountWindow.h"
+#include "archive/ui/ArchiveWindow.h"
 #include "accounts/ui/LoginWindow.h"
 #include "accounts/ui/RegisterWindow.h"
 #include "accounts/ui/ServerSettingsWindow.h"
@@ -38,6 +39,12 @@ ClientWindows::ClientWindows(Client& client, QObject* parent)
         if (m_main)
             m_main->listPane()->setEnabled(enabled);
     };
+    m_client.deviceFetch.showDevice = [this] { showArchive(); };
+    // "设取" commits the editor's boxes; dropped while the editor is closed.
+    m_client.dispatcher.on(code::kArchiveTaken, [this](const Message&) {
+        if (auto* archive = qobject_cast<ArchiveWindow*>(archiveWindow.data()); archive && archive->isVisible())
+            archive->onArchiveTaken();
+    });
 
     // The tree reply is dropped while the main window is closed; the index reply replaces the
     // index in any case and the list when the window is open.
@@ -62,6 +69,7 @@ ClientWindows::~ClientWindows()
     m_client.deviceFetch.setListEnabled = nullptr;
     m_client.deviceFetch.showDevice = nullptr;
     m_client.dispatcher.on(code::kTreeNames, nullptr);
+    m_client.dispatcher.on(code::kArchiveTaken, nullptr);
     m_client.dispatcher.on(code::kNodeIndex, nullptr);
     for (QWidget* window : {shareWindow.data(), registerWindow.data(), updateWindow.data(), planWindow.data(),
                             accountWindow.data(), archiveWindow.data(), settingsWindow.data()})
@@ -174,6 +182,27 @@ void ClientWindows::showAccountWindow(bool nicknameMode)
     window->setWindowModality(Qt::ApplicationModal);
     accountWindow = window;
     window->show();
+}
+
+void ClientWindows::showArchive()
+{
+    // One editor for the client: a device opened while it is open refills it.
+    auto* archive = qobject_cast<ArchiveWindow*>(archiveWindow.data());
+    if (!archive) {
+        archive = new ArchiveWindow(m_client);
+        archive->administratorPictureShown = [this] { return m_main && m_main->administratorPictureShown(); };
+        archiveWindow = archive;
+    }
+    archive->showDevice();
+    if (m_client.records.transfer.labelMode) {
+        archive->hide();
+        if (makeDeviceLabel)
+            makeDeviceLabel();
+        return;
+    }
+    archive->show();
+    archive->raise();
+    archive->activateWindow();
 }
 
 void ClientWindows::onMainWindowDestroyed()

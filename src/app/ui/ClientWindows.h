@@ -49,6 +49,9 @@ public:
     std::function<void(int itemValue)> browseDevice;
     std::function<void()> makeLabels;
     std::function<void()> openPlanWindow;
+    // Draws and saves the label of the device opened last in label mode, then goes on with
+    // the label queue.
+    std::function<void()> makeDeviceLabel;
 
     // A successful login: the login window hides and the main window opens.
     void showMainWindow();
@@ -67,6 +70,7 @@ private:
     void showRegisterWindow();
     void showServerSettingsWindow();
     void showAccountWindow(bool nicknameMode);
+    void showArchive();
 
     Client& m_client;
     std::unique_ptr<LoginWindow> m_login;

@@ -221,6 +221,11 @@ void MainWindow::showPermission()
     m_accountAction->setText(nickname);
 }
 
+bool MainWindow::administratorPictureShown() const
+{
+    return m_statusBar->partPictureIndex(1) == 1;
+}
+
 void MainWindow::prepareForDestruction()
 {
     m_leaving = true;

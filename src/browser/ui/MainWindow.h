@@ -33,6 +33,8 @@ public:
 
     // The permission picture and the nickname in the status bar and the account menu item.
     void showPermission();
+    // Whether status bar part 1 shows the administrator's picture.
+    bool administratorPictureShown() const;
     // Called before the window is destroyed by a switch of account or the exit.
     void prepareForDestruction();
 

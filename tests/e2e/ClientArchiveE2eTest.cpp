@@ -1,0 +1,124 @@
+// The real client against the real server: open a demo device (download), edit and save it
+// (upload), and open it again.
+#include "ClientUiFixture.h"
+#include "ServerProcess.h"
+#include "archive/ui/ArchiveGridModel.h"
+#include "archive/ui/ArchiveGridView.h"
+#include "archive/ui/ArchiveWindow.h"
+#include "browser/ui/DeviceListPane.h"
+#include "browser/ui/MainWindow.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QListView>
+#include <QMenu>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QtTest>
+
+using namespace korvane;
+
+class ClientArchiveE2eTest : public QObject
+{
+    Q_OBJECT
+
+    static ArchiveGridModel* grid(QWidget* window, int n)
+    {
+        auto* view = window->findChild<ArchiveGridView*>(QStringLiteral(u"高表") + QString::number(n));
+        return view ? view->gridModel() : nullptr;
+    }
+    static QString cell(QWidget* window, int n, int row, int column)
+    {
+        return grid(window, n)->index(row, column).data().toString();
+    }
+    // Whether the cache file holds the three columns the client appends when it saves.
+    static bool hasAppendedColumns(const QString& cachePath)
+    {
+        QFile f(cachePath);
+        return f.open(QIODevice::ReadOnly) && f.readAll().contains(gbk::encode(u"部件数量"));
+    }
+
+private slots:
+    void editSaveAndReopenADevice()
+    {
+        e2e::ServerProcess server;
+        QVERIFY2(server.start(), qPrintable(server.error()));
+        ClientUi ui(server.port());
+        QVERIFY(ui.login->startUp({}));
+        QTRY_VERIFY_WITH_TIMEOUT(ui.client->records.state.connected, 10000);
+        ui.login->findChild<QLineEdit*>(QStringLiteral(u"编辑框_用户名"))->setText(QStringLiteral("admin01"));
+        ui.login->findChild<QLineEdit*>(QStringLiteral(u"编辑框_密码"))->setText(QStringLiteral("korvane1"));
+        ui.login->login();
+        QTRY_VERIFY_WITH_TIMEOUT(ui.windows->main(), 10000);
+        MainWindow* main = ui.windows->main();
+        auto* tree = main->findChild<QTreeWidget*>(QStringLiteral(u"树型框1"));
+        QTRY_VERIFY_WITH_TIMEOUT(!tree->findItems(QStringLiteral(u"锅炉车间"), Qt::MatchExactly | Qt::MatchRecursive).isEmpty(), 10000);
+        tree->setCurrentItem(tree->findItems(QStringLiteral(u"锅炉车间"), Qt::MatchExactly | Qt::MatchRecursive).first());
+        auto* list = main->findChild<QListView*>(QStringLiteral(u"超表1"));
+        QTRY_VERIFY_WITH_TIMEOUT(list->model()->rowCount() > 0, 10000);
+
+        // Open the first device: not cached yet, so it is downloaded.
+        list->selectionModel()->select(list->model()->index(0, 0), QItemSelectionModel::ClearAndSelect);
+        main->listPane()->menu()->findChild<QAction*>(QStringLiteral(u"浏览(&O)"))->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(ui.windows->archiveWindow && ui.windows->archiveWindow->isVisible(), 10000);
+        auto* archive = qobject_cast<ArchiveWindow*>(ui.windows->archiveWindow.data());
+        const QString cachePath = ui.client->records.transfer.cachePath;
+        QVERIFY(QFileInfo(cachePath).isFile());
+        const int recordRows = grid(archive, 1)->rowCount();
+        QVERIFY(recordRows >= 14);
+        const int changeRows = grid(archive, 3)->rowCount();
+        const QByteArray deviceId = ui.client->records.transfer.device.deviceId();
+        QCOMPARE(cell(archive, 1, 0, 1), gbk::decode(ui.client->records.transfer.device.deviceName()));
+
+        // Edit a cell, append a change record, change the counts and the view password, save.
+        QVERIFY(grid(archive, 1)->setData(grid(archive, 1)->index(13, 1), QStringLiteral(u"李工")));
+        archive->findChild<QMenu*>(QStringLiteral(u"右键高表3"))->findChild<QAction*>(QStringLiteral(u"插入行(&E)"))->trigger();
+        QCOMPARE(grid(archive, 3)->rowCount(), changeRows + 1);
+        QVERIFY(grid(archive, 3)->setData(grid(archive, 3)->index(changeRows, 2), QStringLiteral(u"更换轴承")));
+        archive->findChild<QLineEdit*>(QStringLiteral(u"编辑框1"))->setText(QStringLiteral("7"));
+        archive->findChild<QLineEdit*>(QStringLiteral(u"编辑框2"))->setText(QStringLiteral("9"));
+        archive->findChild<QLineEdit*>(QStringLiteral(u"编辑框3"))->setText(QStringLiteral("secret"));
+        const qsizetype noticesBefore = ui.prompter.shown().size();
+        QTest::mouseClick(archive->findChild<QPushButton*>(QStringLiteral(u"按钮_保存")), Qt::LeftButton);
+        // The server pulls the file, checks it, tells the user and sends "设取".
+        QTRY_VERIFY_WITH_TIMEOUT(ui.prompter.shown().size() > noticesBefore, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!ui.client->records.transfer.cacheFile, 10000);
+        QVERIFY(hasAppendedColumns(cachePath));
+
+        // Reopen: the server keeps the archive without the appended columns, so it differs from
+        // the saved cache and comes down again.
+        ui.windows->browseDevice(deviceId.toInt());
+        QTRY_VERIFY_WITH_TIMEOUT(!hasAppendedColumns(cachePath), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(grid(archive, 1)->rowCount(), recordRows, 10000); // the record has not grown
+        QCOMPARE(cell(archive, 1, 13, 1), QStringLiteral(u"李工"));
+        QCOMPARE(grid(archive, 3)->rowCount(), changeRows + 1);
+        QCOMPARE(cell(archive, 3, changeRows, 2), QStringLiteral(u"更换轴承"));
+        const qsizetype entry = ui.client->records.deviceIndex.findById(deviceId);
+        QCOMPARE(ui.client->records.deviceIndex.field(entry, DeviceField::ComponentsShown), QByteArrayView("7"));
+        QCOMPARE(ui.client->records.deviceIndex.field(entry, DeviceField::ChangesShown), QByteArrayView("9"));
+
+        // The index of the unit, asked again, carries the new counts from the server too.
+        main->listPane()->menu()->findChild<QAction*>(QStringLiteral(u"刷新(&E)"))->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(list->model()->rowCount() > 0, 10000);
+        const qsizetype fresh = ui.client->records.deviceIndex.findById(deviceId);
+        QCOMPARE(ui.client->records.deviceIndex.field(fresh, DeviceField::ComponentsShown), QByteArrayView("7"));
+        QCOMPARE(ui.client->records.deviceIndex.field(fresh, DeviceField::ChangesShown), QByteArrayView("9"));
+
+        // A second open without changes needs no download: the cache file is not replaced.
+        const QDateTime old = QDateTime::currentDateTime().addDays(-3);
+        {
+            QFile f(cachePath);
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            QVERIFY(f.setFileTime(old, QFileDevice::FileModificationTime));
+        }
+        archive->hide();
+        ui.windows->browseDevice(deviceId.toInt());
+        QTRY_VERIFY_WITH_TIMEOUT(archive->isVisible(), 10000);
+        QCOMPARE(QFileInfo(cachePath).lastModified().toSecsSinceEpoch(), old.toSecsSinceEpoch());
+        QCOMPARE(cell(archive, 1, 13, 1), QStringLiteral(u"李工"));
+    }
+};
+
+QTEST_MAIN(ClientArchiveE2eTest)
+#include "ClientArchiveE2eTest.moc"
