@@ -24,10 +24,15 @@ public:
         ConsoleReporter::ReportRuns(runs);
     }
 
+    // The time of the run called `name`, also when Google Benchmark appended options such
+    // as "/min_time:0.500" to it.
     double time(const std::string& name) const
     {
-        const auto it = m_times.find(name);
-        return it == m_times.end() ? 0.0 : it->second;
+        for (const auto& [runName, seconds] : m_times) {
+            if (runName == name || runName.rfind(name + "/min_time:", 0) == 0)
+                return seconds;
+        }
+        return 0.0;
     }
 
 private:
