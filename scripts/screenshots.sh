@@ -45,11 +45,6 @@ xdotool type --delay 30 korvane1
 xdotool key Return
 sleep 2
 main=$(timeout 20 xdotool search --sync --onlyvisible --name 'Korvane' | tail -n 1)
-# The login window hides once logged in; mapped for a moment it shows its logged-in look.
-xdotool windowmap "$login"
-sleep 1
-import -window "$login" docs/login-window-logged-in.png
-xdotool windowunmap "$login"
 xdotool windowsize "$main" 1000 640
 sleep 1
 # Choose the first unit of the first department: the tree's root, then two steps down.
@@ -57,4 +52,8 @@ xdotool mousemove --window "$main" 75 64 click 1
 xdotool key Down Down
 sleep 2
 import -window root -crop 1010x680+45+45 docs/main-window.png
+# The login window hides once logged in: its logged-in look is drawn by the login flow test.
+if [ -x build-test/bin/login_flow_test ]; then
+    KORVANE_SHOT_DIR="$root/docs" ASAN_OPTIONS=detect_leaks=0 build-test/bin/login_flow_test 'loginReplies:three lines' >/dev/null
+fi
 echo "docs/login-window.png docs/login-window-logged-in.png docs/main-window.png"

@@ -85,6 +85,11 @@ private slots:
             QCOMPARE(main->findChild<QAction*>(QStringLiteral(u"账号"))->text(), QStringLiteral(u"张工"));
             QVERIFY(!userBox()->isEnabled());
             QCOMPARE(loginButton()->property("look").toString(), QStringLiteral("logout"));
+            // scripts/screenshots.sh keeps a picture of the logged-in look, which the hidden
+            // window never shows on screen.
+            const QString shots = qEnvironmentVariable("KORVANE_SHOT_DIR");
+            if (!shots.isEmpty())
+                m_ui->login->grab().save(shots + QStringLiteral("/login-window-logged-in.png"));
             QCOMPARE(m_ui->client->keeper.state() == ConnectionKeeper::State::Running, false);
         } else {
             QTRY_COMPARE(statusText(), QStringLiteral(u"连接服务器成功"));
