@@ -74,8 +74,8 @@ void BM_PlainZlib(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * message.size());
 }
 
-BENCHMARK(BM_PackUnpack)->Arg(100)->Arg(1000)->Arg(65536)->MinTime(0.5);
-BENCHMARK(BM_PlainZlib)->Arg(100)->Arg(1000)->Arg(65536)->MinTime(0.5);
+BENCHMARK(BM_PackUnpack)->Arg(100)->Arg(1000)->Arg(65536)->Repetitions(9)->ReportAggregatesOnly(true);
+BENCHMARK(BM_PlainZlib)->Arg(100)->Arg(1000)->Arg(65536)->Repetitions(9)->ReportAggregatesOnly(true);
 
 QByteArray deviceIndex(int lines)
 {
@@ -142,8 +142,8 @@ void BM_MemchrIndex(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * index.size());
 }
 
-BENCHMARK(BM_SplitTextIndex)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_MemchrIndex)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SplitTextIndex)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_MemchrIndex)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 } // namespace
 
