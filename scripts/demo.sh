@@ -40,7 +40,11 @@ demo="$root/$build/demo"
 run="$demo/run"
 [ "$fresh" = 1 ] && rm -rf "$demo"
 mkdir -p "$run/config"
-printf '[server]\r\nip=127.0.0.1\r\nport=%s\r\n' "$port" > "$run/config/config.ini"
+# Point the demo run directory at the server; a configuration of an earlier run that already
+# does so is kept with the options chosen in it.
+if ! tr -d '\r' < "$run/config/config.ini" 2>/dev/null | grep -qx "port=$port"; then
+    printf '[server]\r\nip=127.0.0.1\r\nport=%s\r\n' "$port" > "$run/config/config.ini"
+fi
 
 pids=()
 cleanup() {
