@@ -42,7 +42,7 @@ run="$demo/run"
 mkdir -p "$run/config"
 # Point the demo run directory at the server; a configuration of an earlier run that already
 # does so is kept with the options chosen in it.
-if ! tr -d '\r' < "$run/config/config.ini" 2>/dev/null | grep -qx "port=$port"; then
+if ! tr -d '\r' 2>/dev/null < "$run/config/config.ini" | grep -qx "port=$port"; then
     printf '[server]\r\nip=127.0.0.1\r\nport=%s\r\n' "$port" > "$run/config/config.ini"
 fi
 
