@@ -80,12 +80,15 @@ void Connection::onReadyRead()
 {
     if (!m_socket)
         return;
-    const QByteArray bytes = m_socket->readAll();
+    QTcpSocket* const socket = m_socket;
+    const QByteArray bytes = socket->readAll();
     for (const QByteArray& block : m_reader.feed(bytes)) {
         qCDebug(lcWire) << "received block of" << block.size() << "bytes";
         emit blockArrived(block);
-        if (!m_socket)
-            break; // a handler closed the connection
+        // A handler may have closed this connection or started a new one: the rest of what
+        // the old one delivered is not for the new session.
+        if (m_socket != socket)
+            break;
     }
 }
 

@@ -98,4 +98,25 @@ TEST_F(ClientConnectionTest, NoticesArriveEvenWhenTcpSplitsOrJoinsBlocks)
     EXPECT_EQ(prompter.shown()[1].text, QStringLiteral(u"第二条"));
 }
 
+TEST_F(ClientConnectionTest, BlocksOfAConnectionThatAHandlerReplacedAreDropped)
+{
+    ScriptedServer server;
+    client.records.state.serverPort = server.port();
+    client.keeper.start();
+    ASSERT_TRUE(waitUntil([&] { return server.sockets.size() == 1 && client.records.state.connected; }));
+    // A handler that connects anew, as a successful password change does.
+    client.dispatcher.on(korvane::code::kPermission, [&](const korvane::Message&) {
+        client.connection.connectTo("127.0.0.1", server.port());
+    });
+    // Both in one write, so that they arrive together.
+    server.last()->write(korvane::Pack(g(u"权限") + "10001") + korvane::Pack(g(u"提示") + "64" + g(u"旧连接的消息")));
+    server.last()->flush();
+    ASSERT_TRUE(waitUntil([&] { return server.sockets.size() == 2; }));
+    server.reply(g(u"提示"), "64" + g(u"新连接的消息"));
+    ASSERT_TRUE(waitUntil([&] { return !prompter.shown().isEmpty(); }));
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    ASSERT_EQ(prompter.shown().size(), 1);
+    EXPECT_EQ(prompter.shown()[0].text, QStringLiteral(u"新连接的消息"));
+}
+
 } // namespace
