@@ -1,5 +1,6 @@
 // The login window's behaviour against a scripted server on a loopback port.
 #include "ClientUiFixture.h"
+#include "app/Prompter.h"
 #include "app/ui/PartStatusBar.h"
 #include "browser/ui/MainWindow.h"
 #include "net/MessageCodes.h"
@@ -226,6 +227,25 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(m_server->sockets.size(), 2, 5000);
         QTRY_COMPARE_WITH_TIMEOUT(m_server->withCode(g(u"登录")).size(), 2, 5000);
         QCOMPARE(m_server->withCode(g(u"登录")).last().payload, QByteArray("unit01\r\nkorvane1"));
+    }
+
+    void versionReplies()
+    {
+        startConnected();
+        QTRY_COMPARE(m_server->withCode(g(u"版本")).size(), 1);
+        m_server->reply(g(u"版本"), "v1.2");
+        QTRY_VERIFY(m_ui->client->records.state.versionChecked);
+        QVERIFY(m_ui->prompter.shown().isEmpty());
+        m_server->reply(g(u"版本"), "v1.2");
+        QTRY_COMPARE(m_ui->prompter.shown().size(), 1);
+        QCOMPARE(m_ui->prompter.shown()[0].text, QStringLiteral(u"提示：当前版本为最新版本"));
+
+        m_ui->prompter.script({box::kAnswerCancel});
+        m_server->reply(g(u"版本"), "v1.3");
+        QTRY_COMPARE(m_ui->prompter.shown().size(), 2);
+        QCOMPARE(m_ui->prompter.shown()[1].text, QStringLiteral(u"提示：发现新版本，请确定是否立即更新？"));
+        QTRY_VERIFY(m_ui->client->records.state.ending); // the client ends
+        QVERIFY(!m_ui->login->isVisible());
     }
 
     void permissionChangeAndPasswordChangeReplies()

@@ -40,6 +40,9 @@ ClientWindows::ClientWindows(Client& client, QObject* parent)
             m_main->listPane()->setEnabled(enabled);
     };
     m_client.deviceFetch.showDevice = [this] { showArchive(); };
+    // A newer version on the server ends the client once the user has answered (and the
+    // update window, when there is one, has closed).
+    m_client.versionCheck.endProgram = [this] { exitProgram(); };
     // "设取" commits the editor's boxes; dropped while the editor is closed.
     m_client.dispatcher.on(code::kArchiveTaken, [this](const Message&) {
         if (auto* archive = qobject_cast<ArchiveWindow*>(archiveWindow.data()); archive && archive->isVisible())
@@ -68,6 +71,7 @@ ClientWindows::~ClientWindows()
     m_client.deviceFetch.itemValueOfRow = nullptr;
     m_client.deviceFetch.setListEnabled = nullptr;
     m_client.deviceFetch.showDevice = nullptr;
+    m_client.versionCheck.endProgram = nullptr;
     m_client.dispatcher.on(code::kTreeNames, nullptr);
     m_client.dispatcher.on(code::kArchiveTaken, nullptr);
     m_client.dispatcher.on(code::kNodeIndex, nullptr);
