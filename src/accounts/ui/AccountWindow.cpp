@@ -2,8 +2,8 @@
 
 #include "accounts/AccountChangeRequest.h"
 #include "accounts/ui/CaptionLabel.h"
-#include "accounts/ui/DesignPlace.h"
-#include "accounts/ui/SingleLineValidator.h"
+#include "app/ui/DesignPlace.h"
+#include "app/ui/SingleLineValidator.h"
 #include "app/Client.h"
 #include "text/Gbk.h"
 

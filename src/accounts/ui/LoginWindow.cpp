@@ -11,6 +11,7 @@
 #include "app/StartUp.h"
 #include "app/WindowEndpoint.h"
 #include "app/ui/ClickableLabel.h"
+#include "app/ui/DesignPlace.h"
 #include "app/ui/PictureButton.h"
 #include "platform/WorkingSet.h"
 #include "text/Gbk.h"
@@ -76,18 +77,6 @@ QPixmap boxGlyph(bool padlock)
     return pixmap;
 }
 
-template <typename W>
-W* place(W* widget, const char* designName, int x, int y, int w = -1, int h = -1)
-{
-    widget->setObjectName(QString::fromUtf8(designName));
-    if (w < 0) {
-        widget->adjustSize();
-        widget->move(x, y);
-    } else {
-        widget->setGeometry(x, y, w, h);
-    }
-    return widget;
-}
 
 void setTextColor(QLineEdit* edit, const QColor& color)
 {
@@ -312,18 +301,18 @@ void LoginWindow::takeRegisteredUser(const QString& userName)
 
 void LoginWindow::buildControls()
 {
-    m_background = place(new LoginBackground(this), "动画框1", 0, 0, 310, 350);
+    m_background = placeControl(new LoginBackground(this), "动画框1", 0, 0, 310, 350);
 
-    m_statusPicture = place(new QLabel(this), "动画物体1", 152, 40, 24, 24);
+    m_statusPicture = placeControl(new QLabel(this), "动画物体1", 152, 40, 24, 24);
     m_statusPicture->setAlignment(Qt::AlignCenter);
     m_statusMovie = new QMovie(this);
     m_statusPicture->setMovie(m_statusMovie);
 
-    m_statusText = place(new QLabel(QStringLiteral(u"与服务器连接中"), this), "透明标签6", 24, 1, 232, 16);
+    m_statusText = placeControl(new QLabel(QStringLiteral(u"与服务器连接中"), this), "透明标签6", 24, 1, 232, 16);
     m_statusText->setAttribute(Qt::WA_TranslucentBackground);
 
-    m_userFrame = place(new PictureButton(this), "图形按钮2", 10, 142, 280, 38);
-    m_passwordFrame = place(new PictureButton(this), "图形按钮1", 10, 188, 280, 38);
+    m_userFrame = placeControl(new PictureButton(this), "图形按钮2", 10, 142, 280, 38);
+    m_passwordFrame = placeControl(new PictureButton(this), "图形按钮1", 10, 188, 280, 38);
     for (PictureButton* frame : {m_userFrame, m_passwordFrame}) {
         frame->setFrameColors(QColor(0xc8, 0xd2, 0xd2), Qt::white);
         frame->setIconSize(QSize(18, 18));
@@ -331,13 +320,13 @@ void LoginWindow::buildControls()
     }
     m_userFrame->setIcon(QIcon(boxGlyph(false)));
     m_passwordFrame->setIcon(QIcon(boxGlyph(true)));
-    m_focusFrame = place(new PictureButton(this), "图形按钮5", 10, 142, 280, 38);
+    m_focusFrame = placeControl(new PictureButton(this), "图形按钮5", 10, 142, 280, 38);
     m_focusFrame->setFrameColors(QColor(0x14, 0xa0, 0xa0), QColor());
     m_focusFrame->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_focusFrame->setFocusPolicy(Qt::NoFocus);
 
-    m_userNameEdit = place(new QLineEdit(kUserNamePlaceholder, this), "编辑框_用户名", 41, 142, 245, 38);
-    m_passwordEdit = place(new QLineEdit(kPasswordPlaceholder, this), "编辑框_密码", 41, 188, 245, 38);
+    m_userNameEdit = placeControl(new QLineEdit(kUserNamePlaceholder, this), "编辑框_用户名", 41, 142, 245, 38);
+    m_passwordEdit = placeControl(new QLineEdit(kPasswordPlaceholder, this), "编辑框_密码", 41, 188, 245, 38);
     for (QLineEdit* edit : {m_userNameEdit, m_passwordEdit}) {
         edit->setFrame(false);
         edit->setStyleSheet(QStringLiteral("QLineEdit { background: white; }"));
@@ -345,11 +334,11 @@ void LoginWindow::buildControls()
         edit->setEchoMode(QLineEdit::Normal);
     }
 
-    m_rememberBox = place(new QCheckBox(this), "选择框1", 12, 236);
-    m_rememberLabel = place(new ClickableLabel(QStringLiteral(u"记住密码"), this), "透明标签3", 30, 230);
+    m_rememberBox = placeControl(new QCheckBox(this), "选择框1", 12, 236);
+    m_rememberLabel = placeControl(new ClickableLabel(QStringLiteral(u"记住密码"), this), "透明标签3", 30, 230);
     m_rememberLabel->setMinimumHeight(26);
-    m_autoLoginBox = place(new QCheckBox(this), "选择框2", 224, 236);
-    m_autoLoginLabel = place(new ClickableLabel(QStringLiteral(u"自动登录"), this), "透明标签4", 242, 230);
+    m_autoLoginBox = placeControl(new QCheckBox(this), "选择框2", 224, 236);
+    m_autoLoginLabel = placeControl(new ClickableLabel(QStringLiteral(u"自动登录"), this), "透明标签4", 242, 230);
     m_autoLoginLabel->setMinimumHeight(26);
     for (QCheckBox* box : {m_rememberBox, m_autoLoginBox})
         box->setFixedSize(box->sizeHint());
@@ -358,19 +347,19 @@ void LoginWindow::buildControls()
         label->setAlignment(Qt::AlignVCenter | Qt::AlignLeft);
     }
 
-    m_separator = place(new PictureButton(this), "图形按钮4", 0, 256, 376, 2);
+    m_separator = placeControl(new PictureButton(this), "图形按钮4", 0, 256, 376, 2);
     m_separator->setFrameColors(QColor(), QColor(0xdd, 0xe4, 0xe4));
 
-    m_loginButton = place(new PictureButton(this), "图形按钮_登录", 212, 272, 75, 38);
+    m_loginButton = placeControl(new PictureButton(this), "图形按钮_登录", 212, 272, 75, 38);
     setLoginButtonLook(false);
     m_loginButton->setCursor(Qt::PointingHandCursor);
 
-    m_registerLink = place(new ClickableLabel(QStringLiteral(u"注    册"), this), "透明标签2", 20, 283);
-    m_settingsLink = place(new ClickableLabel(QStringLiteral(u"高级设置"), this), "透明标签1", 140, 283);
+    m_registerLink = placeControl(new ClickableLabel(QStringLiteral(u"注    册"), this), "透明标签2", 20, 283);
+    m_settingsLink = placeControl(new ClickableLabel(QStringLiteral(u"高级设置"), this), "透明标签1", 140, 283);
     for (ClickableLabel* link : {m_registerLink, m_settingsLink})
         link->setStyleSheet(QStringLiteral("color: #0b7272;"));
 
-    m_footer = place(new QLabel(this), "透明标签5", 2, 323, 304, 16);
+    m_footer = placeControl(new QLabel(this), "透明标签5", 2, 323, 304, 16);
 
     // The frames stay behind the boxes they surround.
     m_userFrame->lower();

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QValidator>
+#include "app/ui/SingleLineValidator.h"
 
 namespace korvane {
 
@@ -9,10 +9,10 @@ namespace korvane {
 // at the wrong place and corrupt the archive when it is read again. Control characters are
 // removed as they arrive (a paste may bring them); an input that would contain "[&0&]" is
 // refused.
-class ArchiveTextValidator : public QValidator
+class ArchiveTextValidator : public SingleLineValidator
 {
 public:
-    using QValidator::QValidator;
+    using SingleLineValidator::SingleLineValidator;
 
     State validate(QString& input, int& pos) const override;
 };

@@ -1,7 +1,7 @@
 #include "archive/ui/ArchiveWindow.h"
 
 #include "accounts/LoginRules.h"
-#include "accounts/ui/DesignPlace.h"
+#include "app/ui/DesignPlace.h"
 #include "app/Client.h"
 #include "app/Prompter.h"
 #include "archive/ArchiveColumns.h"

@@ -6,6 +6,7 @@
 #include "app/Prompter.h"
 #include "app/WindowEndpoint.h"
 #include "app/ui/ClientWindows.h"
+#include "app/ui/DesignPlace.h"
 #include "app/ui/PartStatusBar.h"
 #include "app/ui/PictureButton.h"
 #include "browser/ui/DeviceListPane.h"
@@ -36,13 +37,6 @@ namespace {
 const QString kWebSite = QStringLiteral("https://korvane.example.org/");
 constexpr int kBarPartWidths[] = {150, 200};
 
-template <typename W>
-W* place(W* widget, const char* designName, int x, int y, int w, int h)
-{
-    widget->setObjectName(QString::fromUtf8(designName));
-    widget->setGeometry(x, y, w, h);
-    return widget;
-}
 
 QPixmap barPicture(int index)
 {
@@ -86,21 +80,21 @@ void MainWindow::buildControls()
     setCentralWidget(m_client_area);
     QWidget* area = m_client_area;
 
-    m_handOffBox = place(new QLineEdit(area), "编辑框2", 8, 8, 0, 0);
+    m_handOffBox = placeControl(new QLineEdit(area), "编辑框2", 8, 8, 0, 0);
     m_handOffBox->hide();
-    m_searchLabel = place(new QLabel(QStringLiteral(u"设备名称/编号："), area), "透明标签1", 8, 14, 96, 18);
-    m_searchEdit = place(new QLineEdit(area), "编辑框1", 96, 8, 216, 24);
-    m_searchButton = place(new QPushButton(QStringLiteral(u"搜 索&S"), area), "按钮1", 320, 8, 80, 24);
-    m_banner = place(new PictureButton(area), "图形按钮2", 448, 0, 159, 45);
+    m_searchLabel = placeControl(new QLabel(QStringLiteral(u"设备名称/编号："), area), "透明标签1", 8, 14, 96, 18);
+    m_searchEdit = placeControl(new QLineEdit(area), "编辑框1", 96, 8, 216, 24);
+    m_searchButton = placeControl(new QPushButton(QStringLiteral(u"搜 索&S"), area), "按钮1", 320, 8, 80, 24);
+    m_banner = placeControl(new PictureButton(area), "图形按钮2", 448, 0, 159, 45);
     const QPixmap banner(QStringLiteral(":/pictures/banner.png"));
     m_banner->setPictures(banner, banner);
     m_banner->setCursor(Qt::PointingHandCursor);
     m_banner->setToolTip(kWebSite);
-    m_tree = place(new QTreeWidget(area), "树型框1", 1, 40, 147, 224);
+    m_tree = placeControl(new QTreeWidget(area), "树型框1", 1, 40, 147, 224);
     m_tree->setHeaderHidden(true);
     m_treeViewport = m_tree->viewport();
     m_treeViewport->installEventFilter(this);
-    m_deviceList = place(new QListView(area), "超表1", 160, 40, 738, 328);
+    m_deviceList = placeControl(new QListView(area), "超表1", 160, 40, 738, 328);
     m_statusBar = new PartStatusBar({kBarPartWidths[0], kBarPartWidths[1]}, area);
     m_statusBar->setObjectName(QStringLiteral(u"状态条1"));
     m_statusBar->setGeometry(0, 350, 754, 20);

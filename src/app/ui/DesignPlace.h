@@ -15,4 +15,14 @@ W* placeControl(W* widget, const char* designName, int x, int y, int width, int 
     return widget;
 }
 
+// The same for a control that takes the size its content needs (check boxes, text labels).
+template <typename W>
+W* placeControl(W* widget, const char* designName, int x, int y)
+{
+    widget->setObjectName(QString::fromUtf8(designName));
+    widget->adjustSize();
+    widget->move(x, y);
+    return widget;
+}
+
 } // namespace korvane
