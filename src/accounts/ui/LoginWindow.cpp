@@ -1,5 +1,7 @@
 #include "accounts/ui/LoginWindow.h"
 
+#include "accounts/ui/LoginDecor.h"
+
 #include "accounts/AccountsLog.h"
 #include "accounts/LoginRules.h"
 #include "app/Client.h"
@@ -30,53 +32,6 @@ namespace {
 const QColor kPlaceholderGrey(128, 128, 128); // 8421504
 const QString kUserNamePlaceholder = QStringLiteral(u"请输入用户名");
 const QString kPasswordPlaceholder = QStringLiteral(u"请输入密码");
-
-// The window's background: a soft gradient with the product name.
-class LoginBackground : public QWidget
-{
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        QLinearGradient sky(0, 0, 0, height());
-        sky.setColorAt(0.0, QColor(0xd9, 0xf0, 0xf0));
-        sky.setColorAt(0.38, QColor(0xf4, 0xfa, 0xfa));
-        sky.setColorAt(0.39, Qt::white);
-        painter.fillRect(rect(), sky);
-        QFont title = font();
-        title.setPixelSize(26);
-        title.setBold(true);
-        painter.setFont(title);
-        painter.setPen(QColor(0x0b, 0x72, 0x72));
-        painter.drawText(QRect(0, 72, width(), 40), Qt::AlignHCenter | Qt::AlignVCenter,
-                         QStringLiteral("Korvane"));
-    }
-};
-
-// The small grey glyphs at the left of the two boxes: a person and a padlock.
-QPixmap boxGlyph(bool padlock)
-{
-    QPixmap pixmap(18, 18);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(QColor(0x9a, 0xa8, 0xa8));
-    if (padlock) {
-        painter.drawRoundedRect(QRectF(3, 8, 12, 9), 2, 2);
-        painter.setBrush(Qt::NoBrush);
-        painter.setPen(QPen(QColor(0x9a, 0xa8, 0xa8), 2));
-        painter.drawArc(QRectF(5, 2, 8, 10), 0, 180 * 16);
-    } else {
-        painter.drawEllipse(QRectF(5, 1, 8, 8));
-        painter.drawRoundedRect(QRectF(2, 10, 14, 8), 4, 4);
-    }
-    return pixmap;
-}
-
 
 void setTextColor(QLineEdit* edit, const QColor& color)
 {
@@ -318,8 +273,8 @@ void LoginWindow::buildControls()
         frame->setIconSize(QSize(18, 18));
         frame->setFocusPolicy(Qt::NoFocus);
     }
-    m_userFrame->setIcon(QIcon(boxGlyph(false)));
-    m_passwordFrame->setIcon(QIcon(boxGlyph(true)));
+    m_userFrame->setIcon(QIcon(BoxGlyph(false)));
+    m_passwordFrame->setIcon(QIcon(BoxGlyph(true)));
     m_focusFrame = placeControl(new PictureButton(this), "图形按钮5", 10, 142, 280, 38);
     m_focusFrame->setFrameColors(QColor(0x14, 0xa0, 0xa0), QColor());
     m_focusFrame->setAttribute(Qt::WA_TransparentForMouseEvents);

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QPixmap>
+#include <QWidget>
+
+namespace korvane {
+
+// The login window's background: a soft gradient with the product name.
+class LoginBackground : public QWidget
+{
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};
+
+// The small grey glyphs at the left of the login boxes: a person, or a padlock.
+QPixmap BoxGlyph(bool padlock);
+
+} // namespace korvane
