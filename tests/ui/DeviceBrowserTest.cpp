@@ -5,6 +5,7 @@
 #include "browser/ui/DeviceListModel.h"
 #include "browser/ui/DeviceListPane.h"
 #include "browser/ui/MainWindow.h"
+#include "browser/ui/OrgTreePane.h"
 
 #include <QLineEdit>
 #include <QListView>
@@ -113,6 +114,21 @@ private slots:
         QVERIFY(root->child(1)->isExpanded());
         QVERIFY(!tree()->currentItem());
         QCOMPARE(indexRequests(), 0);
+    }
+
+    void treeMenuRefreshesWithoutChangingTheCurrentNode()
+    {
+        logIn(999999);
+        openUnit(QStringLiteral(u"一车间"));
+        QMenu* menu = m_main->treePane()->menu();
+        const QRect other = tree()->visualItemRect(node(QStringLiteral(u"化验室")));
+        QTest::mousePress(tree()->viewport(), Qt::RightButton, {}, other.center());
+        QTRY_VERIFY(menu->isVisible());
+        QCOMPARE(tree()->currentItem(), node(QStringLiteral(u"一车间")));
+        menu->findChild<QAction*>(QStringLiteral(u"刷新列表(&E)"))->trigger();
+        menu->hide();
+        QTRY_COMPARE(m_server->withCode(g(u"树名")).size(), 2);
+        QCOMPARE(indexRequests(), 1);
     }
 
     void choosingNodesFollowsTheBrowseRule()
