@@ -2,8 +2,8 @@
 // the three grids filled, column widths, the first paint) against parsing the same text alone.
 #include "BenchFigures.h"
 
-#include "app/Client.h"
-#include "app/ScriptedPrompter.h"
+#include "core/Client.h"
+#include "base/ScriptedPrompter.h"
 #include "archive/ArchiveText.h"
 #include "archive/ui/ArchiveWindow.h"
 #include "text/Gbk.h"

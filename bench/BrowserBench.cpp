@@ -2,7 +2,7 @@
 // same payload alone, and one search keystroke against a memmem scan over the same texts.
 #include "BenchFigures.h"
 
-#include "browser/DeviceIndex.h"
+#include "base/DeviceIndex.h"
 #include "browser/ui/DeviceListModel.h"
 #include "text/Gbk.h"
 #include "text/SplitText.h"

@@ -2,7 +2,7 @@
 // device index against a plain memchr split of the same bytes.
 #include "BenchFigures.h"
 
-#include "net/PackedBlock.h"
+#include "wire/PackedBlock.h"
 #include "text/Gbk.h"
 #include "text/SplitText.h"
 

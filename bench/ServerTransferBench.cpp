@@ -14,8 +14,8 @@
 #include "ArchiveText.h"
 #include "DemoSeed.h"
 
-#include "net/BlockReader.h"
-#include "net/PackedBlock.h"
+#include "wire/BlockReader.h"
+#include "wire/PackedBlock.h"
 #include "text/DigestText.h"
 #include "text/Gbk.h"
 

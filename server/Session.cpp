@@ -3,7 +3,7 @@
 #include "Log.h"
 #include "Router.h"
 
-#include "net/PackedBlock.h"
+#include "wire/PackedBlock.h"
 #include "text/Gbk.h"
 
 #include <QTcpSocket>

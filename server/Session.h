@@ -2,7 +2,7 @@
 
 #include "TransferStates.h"
 
-#include "net/BlockReader.h"
+#include "wire/BlockReader.h"
 
 #include <QByteArray>
 #include <QObject>

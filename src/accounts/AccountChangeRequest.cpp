@@ -1,7 +1,7 @@
 #include "accounts/AccountChangeRequest.h"
 
-#include "accounts/CurrentUser.h"
-#include "net/MessageCodes.h"
+#include "base/CurrentUser.h"
+#include "wire/MessageCodes.h"
 #include "text/Gbk.h"
 
 #include <QByteArrayList>

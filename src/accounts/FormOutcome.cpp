@@ -1,6 +1,6 @@
 #include "accounts/FormOutcome.h"
 
-#include "app/Prompter.h"
+#include "base/Prompter.h"
 #include "net/Sender.h"
 
 namespace korvane {

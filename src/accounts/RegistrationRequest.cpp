@@ -1,7 +1,7 @@
 #include "accounts/RegistrationRequest.h"
 
-#include "app/ClientState.h"
-#include "net/MessageCodes.h"
+#include "base/ClientState.h"
+#include "wire/MessageCodes.h"
 #include "text/Gbk.h"
 #include "text/Trim.h"
 

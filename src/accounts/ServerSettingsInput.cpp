@@ -1,7 +1,7 @@
 #include "accounts/ServerSettingsInput.h"
 
-#include "app/ConfigFile.h"
-#include "app/ServerAddress.h"
+#include "base/ConfigFile.h"
+#include "base/ServerAddress.h"
 #include "text/Gbk.h"
 #include "text/TextToInteger.h"
 

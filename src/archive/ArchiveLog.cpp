@@ -1,3 +1,5 @@
 #include "archive/ArchiveLog.h"
 
+namespace korvane {
 Q_LOGGING_CATEGORY(lcArchive, "korvane.archive", QtInfoMsg)
+} // namespace korvane

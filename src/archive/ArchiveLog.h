@@ -2,4 +2,6 @@
 
 #include <QLoggingCategory>
 
+namespace korvane {
 Q_DECLARE_LOGGING_CATEGORY(lcArchive)
+} // namespace korvane

@@ -1,9 +1,9 @@
 #include "archive/DeviceFetch.h"
 
-#include "app/Prompter.h"
-#include "app/Records.h"
-#include "app/RunDirectory.h"
-#include "net/MessageCodes.h"
+#include "base/Prompter.h"
+#include "base/Records.h"
+#include "base/RunDirectory.h"
+#include "wire/MessageCodes.h"
 #include "net/Sender.h"
 #include "text/DigestText.h"
 #include "text/PayloadText.h"
@@ -20,8 +20,9 @@ QString CachePath(const RunDirectory& run, QByteArrayView deviceId)
     return run.bufferDir() + u'/' + SafePathName(deviceId) + QStringLiteral(".h");
 }
 
-DeviceFetch::DeviceFetch(Records& records, Sender& sender, const RunDirectory& run, Prompter& prompter)
-    : m_records(records), m_sender(sender), m_run(run), m_prompter(prompter)
+DeviceFetch::DeviceFetch(Records& records, Sender& sender, const RunDirectory& run, Prompter& prompter,
+                         QObject* parent)
+    : QObject(parent), m_records(records), m_sender(sender), m_run(run), m_prompter(prompter)
 {
 }
 
@@ -29,10 +30,9 @@ void DeviceFetch::fetchDevice(int itemValue, bool labelMode)
 {
     QDir().mkpath(m_run.bufferDir());
     QDir().mkpath(m_run.path(QStringLiteral("buffer/up")));
-    if (!m_records.labelQueue.isEmpty()) {
-        const int row = m_records.labelQueue.takeFirst();
-        itemValue = itemValueOfRow ? itemValueOfRow(row) : 0;
-    }
+    // Devices waiting for labels go first, in both modes.
+    if (!m_records.labelQueue.isEmpty())
+        itemValue = m_records.labelQueue.takeFirst();
     if (itemValue <= 0)
         return;
     const qsizetype entry = m_records.deviceIndex.findById(QByteArray::number(itemValue));
@@ -41,8 +41,8 @@ void DeviceFetch::fetchDevice(int itemValue, bool labelMode)
 
     TransferState& transfer = m_records.transfer;
     transfer.labelMode = labelMode;
-    if (labelMode && setListEnabled)
-        setListEnabled(false);
+    if (labelMode)
+        emit listEnabled(false);
     transfer.closeFile();
     transfer.device = m_records.deviceIndex.entry(entry);
     transfer.cachePath = CachePath(m_run, transfer.device.deviceId());
@@ -61,8 +61,8 @@ void DeviceFetch::onDigestReply(QByteArrayView payload)
     if (PayloadText(payload) != DigestText(content)) {
         if (m_transfers >= kMaxTransfers) {
             m_transfers = 0;
-            if (transfer.labelMode && setListEnabled)
-                setListEnabled(true);
+            if (transfer.labelMode)
+                emit listEnabled(true);
             m_prompter.show(QStringLiteral(u"设备档案多次下载后仍校验失败，已停止下载，请稍后重试或联系管理员"),
                             box::kWarning);
             return;
@@ -71,10 +71,8 @@ void DeviceFetch::onDigestReply(QByteArrayView payload)
         return;
     }
     m_transfers = 0;
-    if (setListEnabled)
-        setListEnabled(true);
-    if (showDevice)
-        showDevice();
+    emit listEnabled(true);
+    emit deviceReady();
 }
 
 void DeviceFetch::onFileBegin(QByteArrayView)

@@ -1,9 +1,8 @@
 #pragma once
 
 #include <QByteArrayView>
+#include <QObject>
 #include <QString>
-
-#include <functional>
 
 namespace korvane {
 
@@ -20,28 +19,32 @@ struct Records;
 // copy, pulls the file when they differ, and hands a current cache file to the editor (or the
 // label maker). Downloads go to a temporary file that replaces the cache file only when the
 // transfer completes, so an interrupted one never leaves a torn cache file.
-class DeviceFetch
+class DeviceFetch : public QObject
 {
+    Q_OBJECT
+
 public:
     // Transfers of one device whose digest still differs after this many in a row stop, and
     // the user is told, instead of repeating for ever.
     static constexpr int kMaxTransfers = 3;
 
-    DeviceFetch(Records& records, Sender& sender, const RunDirectory& run, Prompter& prompter);
+    DeviceFetch(Records& records, Sender& sender, const RunDirectory& run, Prompter& prompter,
+                QObject* parent = nullptr);
 
-    // The item value of a list row (0 when the row does not exist).
-    std::function<int(int row)> itemValueOfRow;
-    // Enables or disables the device list (disabled in label mode until a match).
-    std::function<void(bool enabled)> setListEnabled;
-    // The cache file is current: open it in the editor, or make its label in label mode.
-    std::function<void()> showDevice;
-
+    // Opens the device whose list item value is `itemValue` (its device id); nothing happens
+    // for a value that is not in the device index.
     void fetchDevice(int itemValue, bool labelMode);
     void onDigestReply(QByteArrayView payload);
     void onFileBegin(QByteArrayView payload);
     void onFileChunk(QByteArrayView payload);
     // "文完" arrived: the download is complete; it replaces the cache file.
     void finishDownload();
+
+signals:
+    // The device list is to be disabled or enabled again (disabled in label mode until a match).
+    void listEnabled(bool enabled);
+    // The cache file is current: open it in the editor, or make its label in label mode.
+    void deviceReady();
 
 private:
     Records& m_records;

@@ -7,6 +7,8 @@
 #include <QHostInfo>
 #include <QTcpSocket>
 
+#include <utility>
+
 namespace korvane {
 
 Connection::Connection(QObject* parent) : QObject(parent) {}
@@ -24,7 +26,10 @@ void Connection::dropSocket()
     m_socket.clear();
     socket->disconnect(this);
     socket->abort();
-    socket->deleteLater();
+    if (m_receiving > 0)
+        m_retired.append(socket);
+    else
+        socket->deleteLater();
     m_established = false;
 }
 
@@ -82,6 +87,7 @@ void Connection::onReadyRead()
         return;
     QTcpSocket* const socket = m_socket;
     const QByteArray bytes = socket->readAll();
+    ++m_receiving;
     for (const QByteArray& block : m_reader.feed(bytes)) {
         qCDebug(lcWire) << "received block of" << block.size() << "bytes";
         emit blockArrived(block);
@@ -89,6 +95,13 @@ void Connection::onReadyRead()
         // the old one delivered is not for the new session.
         if (m_socket != socket)
             break;
+    }
+    if (--m_receiving == 0) {
+        // Back in the frame of the outermost arrival: a deleteLater() now takes effect only
+        // once the socket's signal has returned.
+        for (const QPointer<QTcpSocket>& retired : std::exchange(m_retired, {}))
+            if (retired)
+                retired->deleteLater();
     }
 }
 

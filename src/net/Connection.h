@@ -1,8 +1,9 @@
 #pragma once
 
-#include "net/BlockReader.h"
+#include "wire/BlockReader.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QObject>
 #include <QPointer>
 
@@ -45,6 +46,11 @@ private:
     void onSocketGone();
 
     QPointer<QTcpSocket> m_socket;
+    // Sockets dropped while an arrival of theirs was being handled: the socket's own signal is
+    // still on the stack (a handler may have run a nested loop in which the connection was lost
+    // and replaced), so they are deleted only once the outermost arrival has returned.
+    QList<QPointer<QTcpSocket>> m_retired;
+    int m_receiving = 0; // arrivals being handled, nested
     BlockReader m_reader;
     int m_attempt = 0;       // identifies the newest attempt; stale lookups are ignored
     bool m_established = false;

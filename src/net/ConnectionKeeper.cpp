@@ -1,7 +1,7 @@
 #include "net/ConnectionKeeper.h"
 
-#include "app/Records.h"
-#include "net/MessageCodes.h"
+#include "base/Records.h"
+#include "wire/MessageCodes.h"
 #include "net/Sender.h"
 #include "net/WaitTimer.h"
 #include "text/Gbk.h"

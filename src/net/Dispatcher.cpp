@@ -1,8 +1,8 @@
 #include "net/Dispatcher.h"
 
-#include "net/MessageCodes.h"
+#include "wire/MessageCodes.h"
 #include "net/NetLog.h"
-#include "net/PackedBlock.h"
+#include "wire/PackedBlock.h"
 #include "text/Gbk.h"
 
 namespace korvane {

@@ -1,6 +1,6 @@
 #include "net/ShowNotice.h"
 
-#include "app/Prompter.h"
+#include "base/Prompter.h"
 #include "text/Gbk.h"
 #include "text/PayloadText.h"
 #include "text/TextToInteger.h"
@@ -9,9 +9,10 @@ namespace korvane {
 
 void ShowNotice(Prompter& prompter, QByteArrayView payload)
 {
-    const QByteArrayView text = PayloadText(payload);
-    const int flags = TextToInteger(text.first(qMin<qsizetype>(2, text.size()))) + box::kForeground;
-    const QString message = text.size() > 2 ? gbk::decode(text.sliced(2)) : QString();
+    // The first two bytes are the flags; the text after them is read up to its first zero byte.
+    const QByteArrayView flagBytes = payload.first(qMin<qsizetype>(2, payload.size()));
+    const int flags = TextToInteger(PayloadText(flagBytes)) + box::kForeground;
+    const QString message = payload.size() > 2 ? gbk::decode(PayloadText(payload.sliced(2))) : QString();
     prompter.show(message, flags);
 }
 

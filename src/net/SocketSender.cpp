@@ -1,9 +1,9 @@
 #include "net/SocketSender.h"
 
-#include "app/ClientState.h"
+#include "base/ClientState.h"
 #include "net/Connection.h"
 #include "net/NetLog.h"
-#include "net/PackedBlock.h"
+#include "wire/PackedBlock.h"
 #include "text/Gbk.h"
 
 namespace korvane {

@@ -1,7 +1,7 @@
 #include "sharing/DeviceUpload.h"
 
-#include "app/Records.h"
-#include "net/MessageCodes.h"
+#include "base/Records.h"
+#include "wire/MessageCodes.h"
 #include "net/Sender.h"
 #include "sharing/ChunkPump.h"
 #include "text/DigestText.h"

@@ -1,14 +1,14 @@
 #include "update/VersionCheck.h"
 
-#include "app/Prompter.h"
-#include "app/Records.h"
+#include "base/Prompter.h"
+#include "base/Records.h"
 #include "net/ConnectionKeeper.h"
 #include "text/PayloadText.h"
 
 namespace korvane {
 
-VersionCheck::VersionCheck(Records& records, Prompter& prompter, ConnectionKeeper& keeper)
-    : m_records(records), m_prompter(prompter), m_keeper(keeper)
+VersionCheck::VersionCheck(Records& records, Prompter& prompter, ConnectionKeeper& keeper, QObject* parent)
+    : QObject(parent), m_records(records), m_prompter(prompter), m_keeper(keeper)
 {
 }
 
@@ -25,10 +25,9 @@ void VersionCheck::onReply(QByteArrayView payload)
     m_keeper.suspend();
     const int answer = m_prompter.show(QStringLiteral(u"提示：发现新版本，请确定是否立即更新？"),
                                        box::kOkCancel | box::kInformation);
-    if (answer == box::kAnswerOk && openUpdateWindow)
-        openUpdateWindow();
-    if (endProgram)
-        endProgram();
+    if (answer == box::kAnswerOk)
+        emit updateRequested();
+    emit endRequested();
 }
 
 } // namespace korvane

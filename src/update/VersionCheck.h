@@ -1,8 +1,7 @@
 #pragma once
 
 #include <QByteArrayView>
-
-#include <functional>
+#include <QObject>
 
 namespace korvane {
 
@@ -14,15 +13,21 @@ struct Records;
 // reported afterwards (the menu's update check). A different version suspends the keeper and
 // asks to update; OK opens the update window (and waits for it), and either answer then ends
 // the client.
-class VersionCheck
+class VersionCheck : public QObject
 {
-public:
-    VersionCheck(Records& records, Prompter& prompter, ConnectionKeeper& keeper);
+    Q_OBJECT
 
-    std::function<void()> openUpdateWindow; // modal: returns when the window is closed
-    std::function<void()> endProgram;
+public:
+    VersionCheck(Records& records, Prompter& prompter, ConnectionKeeper& keeper, QObject* parent = nullptr);
 
     void onReply(QByteArrayView payload);
+
+signals:
+    // The user chose to update. A receiver shows the update window modally: the signal returns
+    // when the window has closed.
+    void updateRequested();
+    // The client is to end (after the question about a different version, whatever the answer).
+    void endRequested();
 
 private:
     Records& m_records;

@@ -42,14 +42,14 @@ private slots:
 
         // Register through the registration window.
         QTest::mouseClick(ui.find<QWidget>(ui.login, QStringLiteral(u"透明标签2")), Qt::LeftButton);
-        QTRY_VERIFY(ui.windows->registerWindow);
-        QWidget* registration = ui.windows->registerWindow;
+        QTRY_VERIFY(ui.windows->registerWindow());
+        QWidget* registration = ui.windows->registerWindow();
         fill(registration, QStringLiteral(u"编辑框1"), QStringLiteral("newcomer"));
         fill(registration, QStringLiteral(u"编辑框2"), QStringLiteral("first-pw1"));
         fill(registration, QStringLiteral(u"编辑框3"), QStringLiteral("first-pw1"));
         fill(registration, QStringLiteral(u"编辑框4"), QStringLiteral(u"新同事"));
         QTest::mouseClick(registration->findChild<QPushButton*>(QStringLiteral(u"按钮_注册")), Qt::LeftButton);
-        QTRY_VERIFY(!ui.windows->registerWindow);
+        QTRY_VERIFY(!ui.windows->registerWindow());
         QCOMPARE(ui.login->userNameText(), QStringLiteral("newcomer"));
         QTRY_COMPARE_WITH_TIMEOUT(ui.prompter.shown().size(), 1, 10000); // the server's notice
         QVERIFY(ui.client->records.state.credentialsChanged);
@@ -61,8 +61,8 @@ private slots:
 
         // Change the password through the account window.
         ui.windows->main()->findChild<QAction*>(QStringLiteral(u"修改密码(&P)"))->trigger();
-        QTRY_VERIFY(ui.windows->accountWindow);
-        QWidget* account = ui.windows->accountWindow;
+        QTRY_VERIFY(ui.windows->accountWindow());
+        QWidget* account = ui.windows->accountWindow();
         fill(account, QStringLiteral(u"编辑框1"), QStringLiteral("first-pw1"));
         fill(account, QStringLiteral(u"编辑框2"), QStringLiteral("second-pw2"));
         fill(account, QStringLiteral(u"编辑框3"), QStringLiteral("second-pw2"));

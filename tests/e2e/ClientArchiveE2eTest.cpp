@@ -61,8 +61,8 @@ private slots:
         // Open the first device: not cached yet, so it is downloaded.
         list->selectionModel()->select(list->model()->index(0, 0), QItemSelectionModel::ClearAndSelect);
         main->listPane()->menu()->findChild<QAction*>(QStringLiteral(u"浏览(&O)"))->trigger();
-        QTRY_VERIFY_WITH_TIMEOUT(ui.windows->archiveWindow && ui.windows->archiveWindow->isVisible(), 10000);
-        auto* archive = qobject_cast<ArchiveWindow*>(ui.windows->archiveWindow.data());
+        QTRY_VERIFY_WITH_TIMEOUT(ui.windows->archive() && ui.windows->archive()->isVisible(), 10000);
+        auto* archive = ui.windows->archive();
         const QString cachePath = ui.client->records.transfer.cachePath;
         QVERIFY(QFileInfo(cachePath).isFile());
         const int recordRows = grid(archive, 1)->rowCount();

@@ -1,7 +1,7 @@
 // The real client's tree and device list against the real server's demo organization.
 #include "ClientUiFixture.h"
 #include "ServerProcess.h"
-#include "app/ui/PartStatusBar.h"
+#include "widgets/PartStatusBar.h"
 #include "browser/ui/MainWindow.h"
 
 #include <QLineEdit>

@@ -2,7 +2,7 @@
 // crashes the server or touches other sessions.
 #include "E2eSupport.h"
 
-#include "net/PackedBlock.h"
+#include "wire/PackedBlock.h"
 #include "text/DigestText.h"
 
 #include <QRandomGenerator>

@@ -1,6 +1,6 @@
 #include "TestClient.h"
 
-#include "net/PackedBlock.h"
+#include "wire/PackedBlock.h"
 #include "text/Gbk.h"
 #include "text/SplitText.h"
 

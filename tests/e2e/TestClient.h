@@ -1,7 +1,7 @@
 #pragma once
 
-#include "net/BlockReader.h"
-#include "net/Message.h"
+#include "wire/BlockReader.h"
+#include "wire/Message.h"
 
 #include <QByteArray>
 #include <QList>

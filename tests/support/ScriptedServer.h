@@ -2,8 +2,8 @@
 
 // A loopback server for client tests: it accepts connections, cuts what each sends into
 // messages, and lets the test answer with any message.
-#include "net/BlockReader.h"
-#include "net/PackedBlock.h"
+#include "wire/BlockReader.h"
+#include "wire/PackedBlock.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

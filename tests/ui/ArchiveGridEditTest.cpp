@@ -2,7 +2,7 @@
 // the record, typing and double clicks, appending and deleting table rows, the row menus.
 #include "ArchiveUiFixture.h"
 #include "TypeText.h"
-#include "app/Prompter.h"
+#include "base/Prompter.h"
 
 #include <QHeaderView>
 #include <QLineEdit>
@@ -322,6 +322,24 @@ private slots:
         QCOMPARE(m_ui->model(2)->rowCount(), 1);
         QCOMPARE(m_ui->cell(2, 0, 1), u"部件名称"_qs);
         QVERIFY(!m_ui->window->buildArchiveText().contains(g(u"卧龙电驱")));
+    }
+
+    void aRightPressOnTheTitleRowOpensTheRowMenu_data()
+    {
+        QTest::addColumn<int>("grid");
+        QTest::newRow("components") << 2;
+        QTest::newRow("changes") << 3;
+    }
+    void aRightPressOnTheTitleRowOpensTheRowMenu()
+    {
+        QFETCH(int, grid);
+        QHeaderView* header = m_ui->grid(grid)->horizontalHeader();
+        const QPoint middle(header->sectionViewportPosition(1) + header->sectionSize(1) / 2, header->height() / 2);
+        QTest::mousePress(header->viewport(), Qt::RightButton, {}, middle);
+        QTest::mouseRelease(header->viewport(), Qt::RightButton, {}, middle);
+        QVERIFY(menu(grid)->isVisible());
+        QVERIFY(menuItem(grid, u"插入行(&E)")->isVisible());
+        menu(grid)->close();
     }
 
     void theMenuKeyOpensTheRowMenu()

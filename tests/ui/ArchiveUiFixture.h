@@ -3,12 +3,12 @@
 // An archive window over a fresh client in a temporary run directory, with a recording sender
 // and a device whose cache file is a fixture of tests/data/archive.
 #include "../unit/FakeSeams.h"
-#include "app/Client.h"
-#include "app/ScriptedPrompter.h"
+#include "core/Client.h"
+#include "base/ScriptedPrompter.h"
 #include "archive/ui/ArchiveGridModel.h"
 #include "archive/ui/ArchiveGridView.h"
 #include "archive/ui/ArchiveWindow.h"
-#include "browser/DeviceIndex.h"
+#include "base/DeviceIndex.h"
 #include "text/Gbk.h"
 
 #include <QDir>

@@ -1,8 +1,8 @@
 // The archive window: its form and layout, loading, saving with the upload announcement,
 // committing the edit boxes and the close question.
 #include "ArchiveUiFixture.h"
-#include "app/Prompter.h"
-#include "net/MessageCodes.h"
+#include "base/Prompter.h"
+#include "wire/MessageCodes.h"
 
 #include <QHeaderView>
 #include <QLabel>
@@ -350,18 +350,6 @@ private slots:
         QTest::mouseClick(button(u"按钮1"), Qt::LeftButton);
         QVERIFY(m_ui->prompter.shown().isEmpty());
         QVERIFY(!m_ui->window->isVisible());
-    }
-
-    void thePictureHookDecidesTheQuestion()
-    {
-        m_ui->client->records.user.permissionLevel = 10000;
-        m_ui->openDevice("device.h");
-        userEdits(2, 1, 4, u"卧龙"_qs);
-        m_ui->window->administratorPictureShown = [] { return true; };
-        m_ui->prompter.script({box::kAnswerCancel});
-        QTest::mouseClick(button(u"按钮1"), Qt::LeftButton);
-        QCOMPARE(m_ui->prompter.shown().size(), 1);
-        QVERIFY(m_ui->window->isVisible());
     }
 
     void theCloseBoxAsksNothing()

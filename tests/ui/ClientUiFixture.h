@@ -3,9 +3,9 @@
 // A client with its windows in a temporary run directory, pointed at a scripted server.
 #include "ScriptedServer.h"
 #include "accounts/ui/LoginWindow.h"
-#include "app/Client.h"
-#include "app/ScriptedPrompter.h"
-#include "app/ui/ClientWindows.h"
+#include "core/Client.h"
+#include "NestedLoopPrompter.h"
+#include "app/WindowOwner.h"
 #include "text/Gbk.h"
 
 #include <QDir>
@@ -23,13 +23,14 @@ struct ClientUi
 {
     explicit ClientUi(quint16 port, const QByteArray& extraConfig = {})
     {
+        prompter.nested = false;
         QDir(dir.path()).mkpath(QStringLiteral("config"));
         QFile config(dir.filePath(QStringLiteral("config/config.ini")));
         if (config.open(QIODevice::WriteOnly))
             config.write("[server]\r\nip=127.0.0.1\r\nport=" + QByteArray::number(port) + "\r\n" + extraConfig);
         config.close();
         client = std::make_unique<korvane::Client>(dir.path(), prompter);
-        windows = std::make_unique<korvane::ClientWindows>(*client);
+        windows = std::make_unique<korvane::WindowOwner>(*client);
         login = windows->login();
     }
     ~ClientUi()
@@ -45,8 +46,10 @@ struct ClientUi
     }
 
     QTemporaryDir dir;
-    korvane::ScriptedPrompter prompter;
+    // Answers at once unless a test sets prompter.nested, which makes each box run a nested
+    // event loop as a real message box does.
+    NestedLoopPrompter prompter;
     std::unique_ptr<korvane::Client> client;
-    std::unique_ptr<korvane::ClientWindows> windows;
+    std::unique_ptr<korvane::WindowOwner> windows;
     korvane::LoginWindow* login = nullptr;
 };

@@ -4,7 +4,7 @@
 #include "ClientUiFixture.h"
 #include "archive/ui/ArchiveWindow.h"
 #include "browser/ui/MainWindow.h"
-#include "net/PackedBlock.h"
+#include "wire/PackedBlock.h"
 
 #include <QRandomGenerator>
 #include <QtTest>
@@ -46,7 +46,7 @@ private slots:
         ui.client->records.transfer.cachePath = ui.dir.filePath(QStringLiteral("buffer/101.h"));
         ui.client->records.transfer.device = ui.client->records.deviceIndex.entry(0);
         ui.client->deviceFetch.onDigestReply("d41d8cd98f00b204e9800998ecf8427e");
-        QTRY_VERIFY(ui.windows->archiveWindow && ui.windows->archiveWindow->isVisible());
+        QTRY_VERIFY(ui.windows->archive() && ui.windows->archive()->isVisible());
 
         // "版本" with another version ends the client by design; it is sent last.
         const QList<const char16_t*> codes = {u"提示", u"登录", u"设名", u"树名", u"改密", u"权限", u"更新",

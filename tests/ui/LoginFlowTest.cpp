@@ -1,9 +1,9 @@
 // The login window's behaviour against a scripted server on a loopback port.
 #include "ClientUiFixture.h"
-#include "app/Prompter.h"
-#include "app/ui/PartStatusBar.h"
+#include "base/Prompter.h"
+#include "widgets/PartStatusBar.h"
 #include "browser/ui/MainWindow.h"
-#include "net/MessageCodes.h"
+#include "wire/MessageCodes.h"
 
 #include <QCheckBox>
 #include <QLabel>

@@ -1,7 +1,7 @@
 #include "accounts/ui/LoginWindow.h"
-#include "app/Client.h"
-#include "app/ScriptedPrompter.h"
-#include "app/ui/ClientWindows.h"
+#include "core/Client.h"
+#include "base/ScriptedPrompter.h"
+#include "app/WindowOwner.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -27,7 +27,7 @@ private slots:
         config.write("[server]\r\nip=127.0.0.1\r\nport=1\r\n");
         config.close();
         m_client = std::make_unique<Client>(m_dir->path(), m_prompter);
-        m_windows = std::make_unique<ClientWindows>(*m_client);
+        m_windows = std::make_unique<WindowOwner>(*m_client);
         m_window = m_windows->login();
     }
     void cleanup()
@@ -137,7 +137,7 @@ private:
     ScriptedPrompter m_prompter;
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<Client> m_client;
-    std::unique_ptr<ClientWindows> m_windows;
+    std::unique_ptr<WindowOwner> m_windows;
     LoginWindow* m_window = nullptr;
 };
 

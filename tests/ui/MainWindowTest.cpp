@@ -1,9 +1,10 @@
 // The main window shell: size, close rule, remembered options, status bar, menus.
 #include "ClientUiFixture.h"
-#include "app/ConfigFile.h"
-#include "app/WindowEndpoint.h"
+#include "RecordingNavigator.h"
+#include "base/ConfigFile.h"
+#include "base/WindowEndpoint.h"
 #include "text/TextToInteger.h"
-#include "app/ui/PartStatusBar.h"
+#include "widgets/PartStatusBar.h"
 #include "browser/ui/MainWindow.h"
 
 #include <QAction>
@@ -170,17 +171,20 @@ private slots:
 
     void statusBarRightOfPartZeroOpensTheNicknameChange()
     {
-        MainWindow* main = openMain();
-        QList<bool> opened;
-        m_ui->windows->openAccountWindow = [&](bool nicknameMode) { opened.append(nicknameMode); };
+        m_ui = std::make_unique<ClientUi>(1);
+        RecordingNavigator navigator;
+        MainWindow window(*m_ui->client, navigator);
+        MainWindow* main = &window;
+        main->show();
         auto* bar = main->findChild<PartStatusBar*>(QStringLiteral(u"状态条1"));
         QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(100, 10));
-        QCOMPARE(opened.size(), 0);
+        QVERIFY(navigator.asked.isEmpty());
         QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(200, 10));
         QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(500, 10));
-        QCOMPARE(opened, (QList<bool>{true, true}));
+        QCOMPARE(navigator.asked, (QStringList{QStringLiteral("openAccountWindow nickname"),
+                                               QStringLiteral("openAccountWindow nickname")}));
         action(main, QStringLiteral(u"修改密码(&P)"))->trigger();
-        QCOMPARE(opened.last(), false);
+        QCOMPARE(navigator.asked.last(), QStringLiteral("openAccountWindow password"));
     }
 
     void switchAccountReturnsToTheLoginWindow()

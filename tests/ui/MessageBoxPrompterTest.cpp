@@ -1,4 +1,4 @@
-#include "app/ui/MessageBoxPrompter.h"
+#include "widgets/MessageBoxPrompter.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -2,8 +2,8 @@
 
 #include "../unit/FakeSeams.h"
 #include "TypeText.h"
-#include "app/Client.h"
-#include "app/ScriptedPrompter.h"
+#include "core/Client.h"
+#include "base/ScriptedPrompter.h"
 #include "text/Gbk.h"
 
 #include <QLabel>

@@ -1,8 +1,8 @@
 #include "accounts/ui/ServerSettingsWindow.h"
 
 #include "TypeText.h"
-#include "app/Client.h"
-#include "app/ScriptedPrompter.h"
+#include "core/Client.h"
+#include "base/ScriptedPrompter.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
 #include "accounts/AccountChangeRequest.h"
 
 #include "TestText.h"
-#include "accounts/CurrentUser.h"
+#include "base/CurrentUser.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "net/BlockReader.h"
-#include "net/PackedBlock.h"
+#include "wire/BlockReader.h"
+#include "wire/PackedBlock.h"
 
 #include "TestText.h"
 

@@ -1,14 +1,15 @@
 // The client's core against a scripted server on a loopback port: what it sends first, how it
 // retries, reconnects and shows notices.
-#include "app/Client.h"
+#include "core/Client.h"
 
 #include "FakeSeams.h"
+#include "NestedLoopPrompter.h"
 #include "ScriptedServer.h"
 #include "TestText.h"
-#include "app/ScriptedPrompter.h"
-#include "net/BlockReader.h"
-#include "net/MessageCodes.h"
-#include "net/PackedBlock.h"
+#include "base/ScriptedPrompter.h"
+#include "wire/BlockReader.h"
+#include "wire/MessageCodes.h"
+#include "wire/PackedBlock.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -117,6 +118,53 @@ TEST_F(ClientConnectionTest, BlocksOfAConnectionThatAHandlerReplacedAreDropped)
     QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     ASSERT_EQ(prompter.shown().size(), 1);
     EXPECT_EQ(prompter.shown()[0].text, QStringLiteral(u"新连接的消息"));
+}
+
+} // namespace
+
+namespace {
+
+// The client's core with message boxes that run a real nested loop, as on the desktop.
+class NestedBoxConnectionTest : public testing::Test
+{
+protected:
+    NestedBoxConnectionTest() : client(dir.path(), prompter)
+    {
+        client.keeper.setView(&view);
+        client.records.state.localVersion = "v1.2";
+        client.records.state.serverHost = "127.0.0.1";
+    }
+    ~NestedBoxConnectionTest() override { client.keeper.setView(nullptr); }
+
+    QTemporaryDir dir;
+    NestedLoopPrompter prompter;
+    RecordingView view;
+    korvane::Client client;
+};
+
+// A box shown from an arrival, while the server closes the connection right after it: the lost
+// connection is handled inside the box's loop and the keeper connects anew, which replaces the
+// socket whose arrival is still on the stack. That socket must outlive the arrival.
+TEST_F(NestedBoxConnectionTest, ConnectionLostUnderABoxOpenedByAnArrivalKeepsItsSocketAlive)
+{
+    ScriptedServer server;
+    client.records.state.serverPort = server.port();
+    client.keeper.start();
+    ASSERT_TRUE(waitUntil([&] { return server.sockets.size() == 1 && client.records.state.connected; }));
+
+    prompter.closeWhen = [&] { return server.sockets.size() == 2; }; // the keeper connected anew
+    QTcpSocket* socket = server.sockets.first();
+    socket->write(korvane::Pack(g(u"提示") + "16" + g(u"密码错误")));
+    socket->flush();
+    socket->disconnectFromHost();
+
+    ASSERT_TRUE(waitUntil([&] { return prompter.boxesRun == 1 && server.sockets.size() == 2; }));
+    ASSERT_TRUE(waitUntil([&] { return client.records.state.connected; }));
+    // The new connection works: a notice on it is shown.
+    prompter.closeWhen = nullptr;
+    server.reply(g(u"提示"), "64" + g(u"新连接"));
+    ASSERT_TRUE(waitUntil([&] { return prompter.shown().size() == 2; }));
+    EXPECT_EQ(prompter.shown()[1].text, QStringLiteral(u"新连接"));
 }
 
 } // namespace

@@ -2,8 +2,8 @@
 
 #include "FakeSeams.h"
 #include "TestText.h"
-#include "app/Records.h"
-#include "net/MessageCodes.h"
+#include "base/Records.h"
+#include "wire/MessageCodes.h"
 
 #include <gtest/gtest.h>
 

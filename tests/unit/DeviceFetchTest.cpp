@@ -2,12 +2,12 @@
 
 #include "FakeSeams.h"
 #include "TestText.h"
-#include "app/Records.h"
-#include "app/RunDirectory.h"
-#include "app/ScriptedPrompter.h"
+#include "base/Records.h"
+#include "base/RunDirectory.h"
+#include "base/ScriptedPrompter.h"
 #include "net/Dispatcher.h"
-#include "net/MessageCodes.h"
-#include "net/PackedBlock.h"
+#include "wire/MessageCodes.h"
+#include "wire/PackedBlock.h"
 #include "text/DigestText.h"
 
 #include <QDir>
@@ -31,9 +31,8 @@ protected:
         records.user.userName = "unit01";
         records.deviceIndex = korvane::DeviceIndex::FromReply(
             "101\tpump\tAB-100\t3\t5\tpw\tp1\r\n102\tfan\tAB-200\t3\t5\tpw\tp2\r\n");
-        fetch.showDevice = [this] { ++shown; };
-        fetch.setListEnabled = [this](bool enabled) { listEnabled.append(enabled); };
-        fetch.itemValueOfRow = [](int row) { return row == 1 ? 102 : 0; };
+        QObject::connect(&fetch, &korvane::DeviceFetch::deviceReady, [this] { ++shown; });
+        QObject::connect(&fetch, &korvane::DeviceFetch::listEnabled, [this](bool enabled) { listEnabled.append(enabled); });
         dispatcher.on(korvane::code::kRead, [this](const korvane::Message& m) { fetch.onDigestReply(m.payload); });
         dispatcher.on(korvane::code::kFileBegin, [this](const korvane::Message& m) { fetch.onFileBegin(m.payload); });
         dispatcher.on(korvane::code::kFilePiece, [this](const korvane::Message& m) { fetch.onFileChunk(m.payload); });
@@ -162,20 +161,20 @@ TEST_F(DeviceFetchTest, InterruptedDownloadLeavesTheOldCacheFileWhole)
 
 TEST_F(DeviceFetchTest, LabelQueueIsTakenFirstInBothModes)
 {
-    records.labelQueue = {1, 0};
-    fetch.fetchDevice(101, false); // browse, but the queue wins: row 1 is device 102
+    records.labelQueue = {102, 0};
+    fetch.fetchDevice(101, false); // browse, but the queue wins: device 102
     ASSERT_EQ(sender.sent.size(), 1);
     EXPECT_TRUE(sender.sent[0].second.startsWith("102[&0&]AB-200"));
     EXPECT_EQ(records.labelQueue, QList<int>{0});
     EXPECT_FALSE(records.transfer.labelMode);
-    fetch.fetchDevice(0, true); // row 0 names no item value here: nothing happens
+    fetch.fetchDevice(0, true); // 0 names no device: nothing happens
     EXPECT_EQ(sender.sent.size(), 1);
     EXPECT_TRUE(records.labelQueue.isEmpty());
 }
 
 TEST_F(DeviceFetchTest, LabelModeDisablesTheListUntilAMatch)
 {
-    records.labelQueue = {1};
+    records.labelQueue = {102};
     fetch.fetchDevice(0, true);
     EXPECT_EQ(listEnabled, QList<bool>{false});
     EXPECT_TRUE(records.transfer.labelMode);

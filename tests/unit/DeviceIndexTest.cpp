@@ -1,4 +1,4 @@
-#include "browser/DeviceIndex.h"
+#include "base/DeviceIndex.h"
 
 #include "TestText.h"
 

@@ -1,8 +1,8 @@
 #include "net/Dispatcher.h"
 
 #include "TestText.h"
-#include "net/MessageCodes.h"
-#include "net/PackedBlock.h"
+#include "wire/MessageCodes.h"
+#include "wire/PackedBlock.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "net/PackedBlock.h"
+#include "wire/PackedBlock.h"
 
 #include "TestText.h"
 

@@ -1,8 +1,8 @@
 #include "accounts/RegistrationRequest.h"
 
 #include "TestText.h"
-#include "app/ClientState.h"
-#include "net/MessageCodes.h"
+#include "base/ClientState.h"
+#include "wire/MessageCodes.h"
 
 #include <gtest/gtest.h>
 

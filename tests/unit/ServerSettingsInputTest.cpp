@@ -1,8 +1,8 @@
 #include "accounts/ServerSettingsInput.h"
 
 #include "TestText.h"
-#include "app/ClientState.h"
-#include "app/ConfigFile.h"
+#include "base/ClientState.h"
+#include "base/ConfigFile.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,7 +1,7 @@
 #include "net/ShowNotice.h"
 
 #include "TestText.h"
-#include "app/ScriptedPrompter.h"
+#include "base/ScriptedPrompter.h"
 
 #include <gtest/gtest.h>
 
@@ -23,6 +23,9 @@ TEST(ShowNotice, MapsTheTwoDigitsToFlagsAndShowsTheRest)
         {"one_byte", "6", QString(), 6 + 65536},
         {"empty", "", QString(), 65536},
         {"text_stops_at_zero", QByteArray("64ab\0cd", 7), QStringLiteral("ab"), 64 + 65536},
+        // The two flag bytes are taken before the text is cut at its first zero byte.
+        {"zero_among_the_flags", QByteArray("6\0", 2) + g(u"请检查"), QStringLiteral(u"请检查"), 6 + 65536},
+        {"zero_first", QByteArray("\0", 1) + "4ab", QStringLiteral("ab"), 65536},
     };
     for (const auto& c : cases) {
         ScriptedPrompter prompter;

@@ -1,12 +1,12 @@
-#include "app/StartUp.h"
+#include "core/StartUp.h"
 
 #include "TestText.h"
 #include "accounts/CredentialStore.h"
-#include "app/ConfigFile.h"
-#include "app/Records.h"
-#include "app/RunDirectory.h"
-#include "app/ScriptedPrompter.h"
-#include "app/WindowEndpoint.h"
+#include "base/ConfigFile.h"
+#include "base/Records.h"
+#include "base/RunDirectory.h"
+#include "base/ScriptedPrompter.h"
+#include "base/WindowEndpoint.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,8 +1,8 @@
 #include "update/VersionCheck.h"
 
 #include "FakeSeams.h"
-#include "app/Records.h"
-#include "app/ScriptedPrompter.h"
+#include "base/Records.h"
+#include "base/ScriptedPrompter.h"
 
 #include <gtest/gtest.h>
 
@@ -16,8 +16,8 @@ struct VersionFixture
     VersionFixture() : keeper(records, sender, link, timer), check(records, prompter, keeper)
     {
         records.state.localVersion = "v1.2";
-        check.openUpdateWindow = [this] { ++updateWindows; };
-        check.endProgram = [this] { ++ends; };
+        QObject::connect(&check, &korvane::VersionCheck::updateRequested, [this] { ++updateWindows; });
+        QObject::connect(&check, &korvane::VersionCheck::endRequested, [this] { ++ends; });
     }
     korvane::Records records;
     RecordingSender sender;

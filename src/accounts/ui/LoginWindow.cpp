@@ -4,17 +4,15 @@
 
 #include "accounts/AccountsLog.h"
 #include "accounts/LoginRules.h"
-#include "app/Client.h"
-#include "app/Prompter.h"
-#include "app/ui/ClientWindows.h"
-#include "net/MessageCodes.h"
-#include "text/PayloadText.h"
-#include "text/TextToInteger.h"
-#include "app/StartUp.h"
-#include "app/WindowEndpoint.h"
-#include "app/ui/ClickableLabel.h"
-#include "app/ui/DesignPlace.h"
-#include "app/ui/PictureButton.h"
+#include "core/Client.h"
+#include "base/Prompter.h"
+#include "base/Navigator.h"
+#include "wire/MessageCodes.h"
+#include "core/StartUp.h"
+#include "base/WindowEndpoint.h"
+#include "widgets/ClickableLabel.h"
+#include "widgets/DesignPlace.h"
+#include "widgets/PictureButton.h"
 #include "platform/WorkingSet.h"
 #include "text/Gbk.h"
 
@@ -42,8 +40,8 @@ void setTextColor(QLineEdit* edit, const QColor& color)
 
 } // namespace
 
-LoginWindow::LoginWindow(Client& client, ClientWindows& windows, QWidget* parent)
-    : QWidget(parent), m_client(client), m_windows(windows), m_endpoint(new WindowEndpoint(this))
+LoginWindow::LoginWindow(Client& client, Navigator& navigator, QWidget* parent)
+    : QWidget(parent), m_client(client), m_navigator(navigator), m_endpoint(new WindowEndpoint(this))
 {
     setObjectName(QStringLiteral("LoginWindow"));
     setFixedSize(306, 347);
@@ -51,7 +49,8 @@ LoginWindow::LoginWindow(Client& client, ClientWindows& windows, QWidget* parent
     buildControls();
     connect(m_endpoint, &WindowEndpoint::raiseRequested, this, &LoginWindow::bringToFront);
     m_client.keeper.setView(this);
-    registerHandlers();
+    connect(&m_client.account, &AccountSession::loggedIn, this, &LoginWindow::onLoggedIn);
+    connect(&m_client.account, &AccountSession::loggedOut, this, &LoginWindow::showLoggedOutLook);
 }
 
 LoginWindow::~LoginWindow()
@@ -59,17 +58,6 @@ LoginWindow::~LoginWindow()
     if (!m_ended)
         writeStoreIfChanged();
     m_client.keeper.setView(nullptr);
-    for (QByteArrayView code : {code::kLogin, code::kPermission, code::kChangePassword})
-        m_client.dispatcher.on(code, nullptr);
-}
-
-void LoginWindow::registerHandlers()
-{
-    m_client.dispatcher.on(code::kLogin, [this](const Message& m) {
-        showLoginState(PayloadText(m.payload).toByteArray());
-    });
-    m_client.dispatcher.on(code::kPermission, [this](const Message& m) { onPermissionChanged(m.payload); });
-    m_client.dispatcher.on(code::kChangePassword, [this](const Message& m) { onChangeReply(m.payload); });
 }
 
 // Behaviour that must not react to the start-up's own filling of the boxes.
@@ -110,12 +98,11 @@ void LoginWindow::connectBehaviour()
             m_client.prompter.show(QStringLiteral(u"与服务器未连接,请检查网络"), box::kStop);
             return;
         }
-        if (m_windows.openRegisterWindow)
-            m_windows.openRegisterWindow();
+        m_navigator.openRegisterWindow();
     });
     connect(m_settingsLink, &ClickableLabel::pressed, this, [this](Qt::MouseButton button) {
-        if (button == Qt::LeftButton && m_windows.openServerSettingsWindow)
-            m_windows.openServerSettingsWindow();
+        if (button == Qt::LeftButton)
+            m_navigator.openServerSettingsWindow();
     });
 }
 
@@ -184,25 +171,16 @@ void LoginWindow::login()
         return;
     }
     if (m_client.records.state.loggedIn) {
-        showLoginState(gbk::encode(u"假"));
+        m_client.account.logOut();
         return;
     }
     m_client.sender.send(code::kLogin, LoginPayload(user.userName, user.password));
 }
 
-void LoginWindow::showLoginState(const QByteArray& replyText)
+void LoginWindow::onLoggedIn()
 {
-    ClientState& state = m_client.records.state;
-    if (const auto reply = ParseLoginReply(replyText)) {
-        m_client.records.user.nickname = reply->nickname;
-        m_client.records.user.permissionLevel = reply->permissionLevel;
-        state.loggedIn = true;
-        showLoggedInLook();
-        m_windows.showMainWindow();
-        return;
-    }
-    state.loggedIn = false;
-    showLoggedOutLook();
+    showLoggedInLook();
+    m_navigator.showMainWindow();
 }
 
 void LoginWindow::showLoggedInLook()
@@ -233,19 +211,13 @@ void LoginWindow::setLoginButtonLook(bool logout)
     m_loginButton->setProperty("look", name);
 }
 
-void LoginWindow::onPermissionChanged(const QByteArray& payload)
+void LoginWindow::clearPasswordUnlessRemembered()
 {
-    m_client.records.user.permissionLevel = TextToInteger(PayloadText(payload));
-    m_windows.showPermission();
-    m_client.prompter.show(QStringLiteral(u"提示：用户权限已更改"), box::kInformation | box::kForeground);
-}
-
-void LoginWindow::onChangeReply(const QByteArray& payload)
-{
-    if (PayloadText(payload) != gbk::encode(u"修改成功"))
+    if (m_rememberBox->isChecked())
         return;
-    m_client.onConnectionLost();
-    m_client.prompter.show(QStringLiteral(u"修改成功,请重新登录"), box::kInformation | box::kForeground);
+    m_passwordEdit->setText(QString());
+    if (!m_passwordEdit->hasFocus())
+        onFocusOut(m_passwordEdit);
 }
 
 void LoginWindow::takeRegisteredUser(const QString& userName)

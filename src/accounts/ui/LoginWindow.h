@@ -12,7 +12,7 @@ class QMovie;
 namespace korvane {
 
 class Client;
-class ClientWindows;
+class Navigator;
 class ClickableLabel;
 class PictureButton;
 class WindowEndpoint;
@@ -24,7 +24,7 @@ class LoginWindow : public QWidget, public KeeperView
     Q_OBJECT
 
 public:
-    LoginWindow(Client& client, ClientWindows& windows, QWidget* parent = nullptr);
+    LoginWindow(Client& client, Navigator& navigator, QWidget* parent = nullptr);
     ~LoginWindow() override;
 
     // The creation handler: start-up, then the remembered credentials, the status picture and
@@ -41,11 +41,10 @@ public:
 
     int endpointToken() const;
 
-    // Applies a login reply: three lines log in (the main window opens), anything else, "假"
-    // included, gives the logged-out look.
-    void showLoginState(const QByteArray& replyText);
     // The login button.
     void login();
+    // Empties the password box unless the password is to be remembered (a switch of account).
+    void clearPasswordUnlessRemembered();
     // Puts a user name into the box and empties the password box (after a registration).
     void takeRegisteredUser(const QString& userName);
 
@@ -56,7 +55,6 @@ protected:
 private:
     void buildControls();
     void connectBehaviour();
-    void registerHandlers();
     void loadCredentials();
     void bringToFront();
     void writeStoreIfChanged();
@@ -66,11 +64,10 @@ private:
     void onFocusIn(QLineEdit* edit);
     void onFocusOut(QLineEdit* edit);
     void markChanged();
-    void onPermissionChanged(const QByteArray& payload);
-    void onChangeReply(const QByteArray& payload);
+    void onLoggedIn();
 
     Client& m_client;
-    ClientWindows& m_windows;
+    Navigator& m_navigator;
     WindowEndpoint* m_endpoint = nullptr;
     QMovie* m_statusMovie = nullptr;
 

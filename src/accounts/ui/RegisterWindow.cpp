@@ -2,9 +2,9 @@
 
 #include "accounts/RegistrationRequest.h"
 #include "accounts/ui/CaptionLabel.h"
-#include "app/ui/DesignPlace.h"
-#include "app/ui/SingleLineValidator.h"
-#include "app/Client.h"
+#include "widgets/DesignPlace.h"
+#include "widgets/SingleLineValidator.h"
+#include "core/Client.h"
 
 #include <QLineEdit>
 #include <QPushButton>

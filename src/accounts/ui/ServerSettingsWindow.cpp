@@ -2,10 +2,10 @@
 
 #include "accounts/ServerSettingsInput.h"
 #include "accounts/ui/CaptionLabel.h"
-#include "app/ui/DesignPlace.h"
-#include "app/ui/SingleLineValidator.h"
-#include "app/Client.h"
-#include "app/Prompter.h"
+#include "widgets/DesignPlace.h"
+#include "widgets/SingleLineValidator.h"
+#include "core/Client.h"
+#include "base/Prompter.h"
 
 #include <QLineEdit>
 #include <QPushButton>

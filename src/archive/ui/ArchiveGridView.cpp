@@ -106,13 +106,18 @@ void ArchiveGridView::commitOpenEditor()
 
 bool ArchiveGridView::eventFilter(QObject* watched, QEvent* event)
 {
-    // A press on the header is a press on the fixed row's cell. Near a column edge it is left
-    // to the header, which resizes the column; elsewhere it selects nothing.
+    // A press on the header is a press on the fixed row's cell. A right press opens the row menu
+    // as on any other row. A left press near a column edge is left to the header, which resizes
+    // the column; elsewhere it selects nothing.
     QHeaderView* header = horizontalHeader();
     if (watched == header->viewport() && event->type() == QEvent::MouseButtonPress) {
         const auto* mouse = static_cast<QMouseEvent*>(event);
         const int x = int(mouse->position().x());
         const int column = header->logicalIndexAt(x);
+        if (mouse->button() == Qt::RightButton) {
+            emit rowMenuRequested(mouse->globalPosition().toPoint());
+            return true;
+        }
         if (mouse->button() != Qt::LeftButton || column < 0)
             return true;
         constexpr int kEdgeGrip = 4;

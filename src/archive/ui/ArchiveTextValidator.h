@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/ui/SingleLineValidator.h"
+#include "widgets/SingleLineValidator.h"
 
 namespace korvane {
 

@@ -1,9 +1,11 @@
 #include "archive/ui/ArchiveWindow.h"
 
+#include "archive/DeviceFields.h"
+
 #include "accounts/LoginRules.h"
-#include "app/ui/DesignPlace.h"
-#include "app/Client.h"
-#include "app/Prompter.h"
+#include "widgets/DesignPlace.h"
+#include "core/Client.h"
+#include "base/Prompter.h"
 #include "archive/ArchiveColumns.h"
 #include "archive/ArchiveGrids.h"
 #include "archive/ArchiveLog.h"
@@ -12,7 +14,7 @@
 #include "archive/ui/ArchiveGridView.h"
 #include "archive/ui/ArchiveTextValidator.h"
 #include "archive/ui/TableRowEditor.h"
-#include "net/MessageCodes.h"
+#include "wire/MessageCodes.h"
 #include "text/Gbk.h"
 
 #include <QFile>
@@ -49,7 +51,10 @@ ArchiveWindow::ArchiveWindow(Client& client, Sender& sender, QWidget* parent)
     setWindowTitle(QStringLiteral("Korvane"));
     setMinimumSize(kFormWidth, kFormHeight);
     setGeometry(50, 50, kFormWidth, kFormHeight);
-    administratorPictureShown = [this] { return m_client.records.user.permissionLevel == kAdministratorLevel; };
+    connect(&m_client, &Client::archiveTaken, this, [this] {
+        if (isVisible())
+            onArchiveTaken();
+    });
     buildControls();
     buildGrids();
     layoutControls();
@@ -174,18 +179,10 @@ void ArchiveWindow::loadArchive(const QString& path)
 
 void ArchiveWindow::commitEditBoxes()
 {
-    DeviceEntry& device = m_client.records.transfer.device;
+    ShownFields fields{gbk::encode(m_componentsShownEdit->text()), gbk::encode(m_changesShownEdit->text()), {}};
     if (m_viewPasswordEdit->text() != kPasswordMask)
-        device.field(DeviceField::ViewPassword) = gbk::encode(m_viewPasswordEdit->text());
-    device.field(DeviceField::ComponentsShown) = gbk::encode(m_componentsShownEdit->text());
-    device.field(DeviceField::ChangesShown) = gbk::encode(m_changesShownEdit->text());
-
-    DeviceIndex& index = m_client.records.deviceIndex;
-    const qsizetype entry = device.deviceId().isEmpty() ? -1 : index.findById(device.deviceId());
-    if (entry < 0)
-        return;
-    for (const DeviceField field : {DeviceField::ComponentsShown, DeviceField::ChangesShown, DeviceField::ViewPassword})
-        index.setField(entry, field, device.field(field));
+        fields.viewPassword = gbk::encode(m_viewPasswordEdit->text());
+    CommitShownFields(m_client.records, fields);
 }
 
 QByteArray ArchiveWindow::buildArchiveText()
@@ -247,7 +244,7 @@ QString ArchiveWindow::recordCell(int row, int column) const
 
 void ArchiveWindow::closeWithQuestion()
 {
-    if (m_modified && administratorPictureShown && administratorPictureShown()) {
+    if (m_modified && m_client.records.user.permissionLevel == kAdministratorLevel) {
         const QString question = QStringLiteral(u"是否保存对\"")
                                  + gbk::decode(m_client.records.transfer.device.deviceName())
                                  + QStringLiteral(u"\"的更改？");

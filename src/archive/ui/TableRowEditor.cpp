@@ -1,6 +1,6 @@
 #include "archive/ui/TableRowEditor.h"
 
-#include "app/Prompter.h"
+#include "base/Prompter.h"
 #include "archive/ArchiveRows.h"
 #include "archive/ui/ArchiveGridModel.h"
 #include "archive/ui/ArchiveGridView.h"

@@ -1,6 +1,6 @@
 #include "browser/ui/DeviceListModel.h"
 
-#include "browser/DeviceIndex.h"
+#include "base/DeviceIndex.h"
 #include "text/Gbk.h"
 #include "text/TextToInteger.h"
 

@@ -1,8 +1,7 @@
 #include "browser/ui/DeviceListPane.h"
 
-#include "accounts/LoginRules.h"
-#include "app/Client.h"
-#include "app/ConfigFile.h"
+#include "core/Client.h"
+#include "base/ConfigFile.h"
 #include "browser/ui/DeviceListModel.h"
 #include "text/Gbk.h"
 
@@ -72,10 +71,7 @@ void DeviceListPane::buildMenu()
     m_menu->addSeparator();
     add(m_menu, QStringLiteral(u"删除(&D)"))->setEnabled(false);
     m_menu->addSeparator();
-    connect(add(m_menu, QStringLiteral(u"刷新(&E)")), &QAction::triggered, this, [this] {
-        if (refresh)
-            refresh();
-    });
+    connect(add(m_menu, QStringLiteral(u"刷新(&E)")), &QAction::triggered, this, &DeviceListPane::refreshRequested);
 }
 
 void DeviceListPane::applyIndexReply()
@@ -83,8 +79,7 @@ void DeviceListPane::applyIndexReply()
     m_searchButton->setEnabled(false);
     m_model->showAll();
     m_searchButton->setEnabled(true);
-    if (showCount)
-        showCount(QStringLiteral(u"索引数据共： %1 个").arg(m_client.records.deviceIndex.size()));
+    emit countChanged(QStringLiteral(u"索引数据共： %1 个").arg(m_client.records.deviceIndex.size()));
 }
 
 void DeviceListPane::fillDeviceList(bool matchingOnly)
@@ -95,8 +90,7 @@ void DeviceListPane::fillDeviceList(bool matchingOnly)
     else
         m_model->showAll();
     m_searchButton->setEnabled(true);
-    if (showCount)
-        showCount(QStringLiteral(u"索引数据： %1 个").arg(m_model->rowCount()));
+    emit countChanged(QStringLiteral(u"索引数据： %1 个").arg(m_model->rowCount()));
 }
 
 void DeviceListPane::toggleDeviceNames()
@@ -147,7 +141,9 @@ void DeviceListPane::popupMenu(const QPoint& globalPos)
 {
     const bool hasCurrent = currentRow() >= 0;
     m_browseAction->setEnabled(hasCurrent);
-    m_labelAction->setEnabled(hasCurrent && m_client.records.user.permissionLevel != kAuditorLevel);
+    // Labels cannot be made yet: the item stays disabled, so that nothing fills the label queue
+    // (a filled queue would make the next browse open a queued device instead of the chosen one).
+    m_labelAction->setEnabled(false);
     m_planAction->setEnabled(hasCurrent);
     m_menu->popup(globalPos);
 }
@@ -155,8 +151,7 @@ void DeviceListPane::popupMenu(const QPoint& globalPos)
 void DeviceListPane::browseCurrent()
 {
     const int row = currentRow();
-    if (browse)
-        browse(row < 0 ? 0 : m_model->itemValue(row));
+    emit browseRequested(row < 0 ? 0 : m_model->itemValue(row));
 }
 
 void DeviceListPane::labelSelected()
@@ -165,9 +160,11 @@ void DeviceListPane::labelSelected()
     for (const QModelIndex& index : m_list->selectionModel()->selectedIndexes())
         rows.append(index.row());
     std::sort(rows.begin(), rows.end());
-    m_client.records.labelQueue = rows;
-    if (makeLabels)
-        makeLabels();
+    QList<int> items;
+    for (const int row : rows)
+        items.append(m_model->itemValue(row));
+    m_client.records.labelQueue = items;
+    emit labelsRequested();
 }
 
 void DeviceListPane::planForCurrent()
@@ -176,8 +173,7 @@ void DeviceListPane::planForCurrent()
     if (row < 0)
         return;
     m_client.records.planTarget = gbk::encode(m_model->caption(row));
-    if (openPlans)
-        openPlans();
+    emit plansRequested();
 }
 
 bool DeviceListPane::eventFilter(QObject* watched, QEvent* event)

@@ -2,8 +2,6 @@
 
 #include <QObject>
 
-#include <functional>
-
 class QAction;
 class QLineEdit;
 class QListView;
@@ -24,17 +22,6 @@ public:
     DeviceListPane(Client& client, QListView* list, QLineEdit* searchEdit, QPushButton* searchButton,
                    QObject* parent = nullptr);
 
-    // Where the count texts go (status bar part 0).
-    std::function<void(const QString&)> showCount;
-    // Opens a device's archive in browse mode (the item value; 0 for none).
-    std::function<void(int itemValue)> browse;
-    // Makes QR labels for the rows in the label queue.
-    std::function<void()> makeLabels;
-    // Opens the plan editor for the plan target.
-    std::function<void()> openPlans;
-    // Repeats the tree's node choice.
-    std::function<void()> refresh;
-
     // The index was replaced: rebuild the list from all of it.
     void applyIndexReply();
     // Refills the list from the index: every entry, or those matching the search box.
@@ -52,6 +39,18 @@ public:
     void invertSelection();
     QMenu* menu() const { return m_menu; }
     DeviceListModel* model() const { return m_model; }
+
+signals:
+    // A count text for status bar part 0.
+    void countChanged(const QString& text);
+    // Open a device's archive in browse mode (the item value; 0 for none).
+    void browseRequested(int itemValue);
+    // Make QR labels for the rows in the label queue.
+    void labelsRequested();
+    // Open the plan editor for the plan target.
+    void plansRequested();
+    // Repeat the tree's node choice.
+    void refreshRequested();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -1,17 +1,17 @@
 #include "browser/ui/MainWindow.h"
 
 #include "accounts/LoginRules.h"
-#include "app/Client.h"
-#include "app/ConfigFile.h"
-#include "app/Prompter.h"
-#include "app/WindowEndpoint.h"
-#include "app/ui/ClientWindows.h"
-#include "app/ui/DesignPlace.h"
-#include "app/ui/PartStatusBar.h"
-#include "app/ui/PictureButton.h"
+#include "core/Client.h"
+#include "base/ConfigFile.h"
+#include "base/Prompter.h"
+#include "base/WindowEndpoint.h"
+#include "base/Navigator.h"
+#include "widgets/DesignPlace.h"
+#include "widgets/PartStatusBar.h"
+#include "widgets/PictureButton.h"
 #include "browser/ui/DeviceListPane.h"
 #include "browser/ui/OrgTreePane.h"
-#include "net/MessageCodes.h"
+#include "wire/MessageCodes.h"
 #include "platform/WorkingSet.h"
 #include "text/Gbk.h"
 
@@ -54,10 +54,10 @@ QAction* addItem(QMenu* menu, const QString& caption)
 
 } // namespace
 
-MainWindow::MainWindow(Client& client, ClientWindows& windows, QWidget* parent)
+MainWindow::MainWindow(Client& client, Navigator& navigator, QWidget* parent)
     : QMainWindow(parent),
       m_client(client),
-      m_windows(windows),
+      m_navigator(navigator),
       m_frontEndpoint(new WindowEndpoint(this)),
       m_handOffEndpoint(new WindowEndpoint(this))
 {
@@ -68,7 +68,18 @@ MainWindow::MainWindow(Client& client, ClientWindows& windows, QWidget* parent)
     buildControls();
     buildMenus();
     buildTray();
+    connectCore();
     create();
+}
+
+void MainWindow::connectCore()
+{
+    connect(&m_client.browser, &OrgBrowser::treeArrived, m_treePane,
+            [this](const QByteArray& text) { m_treePane->applyTreeReply(text); });
+    connect(&m_client.browser, &OrgBrowser::indexAboutToBeReplaced, m_listPane, &DeviceListPane::clearView);
+    connect(&m_client.browser, &OrgBrowser::indexReplaced, m_listPane, &DeviceListPane::applyIndexReply);
+    connect(&m_client.account, &AccountSession::permissionChanged, this, &MainWindow::showPermission);
+    connect(&m_client.deviceFetch, &DeviceFetch::listEnabled, m_listPane, &DeviceListPane::setEnabled);
 }
 
 MainWindow::~MainWindow() = default;
@@ -102,21 +113,14 @@ void MainWindow::buildControls()
 
     m_treePane = new OrgTreePane(m_client, m_tree, this);
     m_listPane = new DeviceListPane(m_client, m_deviceList, m_searchEdit, m_searchButton, this);
-    m_treePane->clearDeviceView = [this] { m_listPane->clearView(); };
-    m_listPane->showCount = [this](const QString& text) { m_statusBar->setPartText(0, text); };
-    m_listPane->refresh = [this] { m_treePane->selectUnit(); };
-    m_listPane->browse = [this](int itemValue) {
-        if (m_windows.browseDevice)
-            m_windows.browseDevice(itemValue);
-    };
-    m_listPane->makeLabels = [this] {
-        if (m_windows.makeLabels)
-            m_windows.makeLabels();
-    };
-    m_listPane->openPlans = [this] {
-        if (m_windows.openPlanWindow)
-            m_windows.openPlanWindow();
-    };
+    connect(m_treePane, &OrgTreePane::deviceViewCleared, m_listPane, &DeviceListPane::clearView);
+    connect(m_listPane, &DeviceListPane::countChanged, m_statusBar,
+            [this](const QString& text) { m_statusBar->setPartText(0, text); });
+    connect(m_listPane, &DeviceListPane::refreshRequested, m_treePane, &OrgTreePane::selectUnit);
+    connect(m_listPane, &DeviceListPane::browseRequested, this,
+            [this](int itemValue) { m_navigator.browseDevice(itemValue); });
+    connect(m_listPane, &DeviceListPane::labelsRequested, this, [this] { m_navigator.makeLabels(); });
+    connect(m_listPane, &DeviceListPane::plansRequested, this, [this] { m_navigator.openPlanWindow(); });
 
     connect(m_banner, &PictureButton::clicked, this, &MainWindow::showAbout);
     m_banner->installEventFilter(this);
@@ -141,7 +145,7 @@ void MainWindow::buildMenus()
     m_minimizeOnCloseAction->setChecked(true);
     connect(m_minimizeOnCloseAction, &QAction::triggered, this, &MainWindow::toggleMinimizeOnClose);
     connect(addItem(window, QStringLiteral(u"退出(&X)")), &QAction::triggered, this,
-            [this] { m_windows.exitProgram(); });
+            [this] { m_navigator.exitProgram(); });
 
     QMenu* account = menuBar()->addMenu(QStringLiteral(u"账号管理"));
     m_accountAction = addItem(account, QStringLiteral(u"账号"));
@@ -151,15 +155,11 @@ void MainWindow::buildMenus()
     connect(m_accountAction, &QAction::triggered, m_accountAction, [this] { m_accountAction->setChecked(true); });
     account->addSeparator();
     connect(addItem(account, QStringLiteral(u"切换账号(&A)")), &QAction::triggered, this,
-            [this] { m_windows.switchAccount(); });
-    connect(addItem(account, QStringLiteral(u"修改密码(&P)")), &QAction::triggered, this, [this] {
-        if (m_windows.openAccountWindow)
-            m_windows.openAccountWindow(false);
-    });
-    connect(addItem(account, QStringLiteral(u"修改昵称(&N)")), &QAction::triggered, this, [this] {
-        if (m_windows.openAccountWindow)
-            m_windows.openAccountWindow(true);
-    });
+            [this] { m_navigator.switchAccount(); });
+    connect(addItem(account, QStringLiteral(u"修改密码(&P)")), &QAction::triggered, this,
+            [this] { m_navigator.openAccountWindow(false); });
+    connect(addItem(account, QStringLiteral(u"修改昵称(&N)")), &QAction::triggered, this,
+            [this] { m_navigator.openAccountWindow(true); });
 
     QMenu* view = menuBar()->addMenu(QStringLiteral(u"查看(&V)"));
     m_deviceNamesAction = addItem(view, QStringLiteral(u"设备名称"));
@@ -223,6 +223,11 @@ bool MainWindow::administratorPictureShown() const
 void MainWindow::prepareForDestruction()
 {
     m_leaving = true;
+    for (QObject* core : std::initializer_list<QObject*>{&m_client.browser, &m_client.account, &m_client.deviceFetch}) {
+        disconnect(core, nullptr, this, nullptr);
+        disconnect(core, nullptr, m_treePane, nullptr);
+        disconnect(core, nullptr, m_listPane, nullptr);
+    }
     m_tray->hide();
 }
 
@@ -250,40 +255,51 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
     const bool mouseEvent = event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseMove
                             || event->type() == QEvent::MouseButtonRelease;
     if (mouseEvent && watched == m_treeViewport) {
-        auto* mouse = static_cast<QMouseEvent*>(event);
-        switch (event->type()) {
-        case QEvent::MouseButtonPress:
-            if (mouse->button() == Qt::LeftButton) {
-                m_draggingTreeEdge = true;
-                m_dragStartX = int(mouse->globalPosition().x());
-                m_dragStartWidth = m_tree->width();
-            }
-            break;
-        case QEvent::MouseMove:
-            if (m_draggingTreeEdge && (mouse->buttons() & Qt::LeftButton)) {
-                const int maxWidth = qMax(40, m_client_area->width() - 60);
-                const int width = qBound(40, m_dragStartWidth + int(mouse->globalPosition().x()) - m_dragStartX, maxWidth);
-                if (width != m_tree->width()) {
-                    m_tree->resize(width, m_tree->height());
-                    layoutControls();
-                }
-            }
-            break;
-        case QEvent::MouseButtonRelease:
-            if (mouse->button() == Qt::LeftButton && m_draggingTreeEdge) {
-                m_draggingTreeEdge = false;
-                layoutControls();
-            }
-            break;
-        default:
-            break;
-        }
+        if (filterTreeMouse(static_cast<QMouseEvent*>(event)))
+            return true;
     } else if (mouseEvent && watched == m_banner && event->type() == QEvent::MouseButtonRelease
                && static_cast<QMouseEvent*>(event)->button() == Qt::RightButton) {
         openWebSite();
         return true;
     }
     return QMainWindow::eventFilter(watched, event);
+}
+
+// The tree's right edge follows the pointer while the left button is held in the tree. The
+// sizing drag owns the mouse until the button is released: the moves do not reach the tree, so
+// crossing rows does not change the current node (no "设名" and no stop box mid-drag). Returns
+// true when the event is taken.
+bool MainWindow::filterTreeMouse(QMouseEvent* mouse)
+{
+    switch (mouse->type()) {
+    case QEvent::MouseButtonPress:
+        if (mouse->button() == Qt::LeftButton) {
+            m_draggingTreeEdge = true;
+            m_dragStartX = int(mouse->globalPosition().x());
+            m_dragStartWidth = m_tree->width();
+        }
+        return false;
+    case QEvent::MouseMove:
+        if (!m_draggingTreeEdge || !(mouse->buttons() & Qt::LeftButton))
+            return false;
+        {
+            const int maxWidth = qMax(40, m_client_area->width() - 60);
+            const int width = qBound(40, m_dragStartWidth + int(mouse->globalPosition().x()) - m_dragStartX, maxWidth);
+            if (width != m_tree->width()) {
+                m_tree->resize(width, m_tree->height());
+                layoutControls();
+            }
+        }
+        return true;
+    case QEvent::MouseButtonRelease:
+        if (mouse->button() == Qt::LeftButton && m_draggingTreeEdge) {
+            m_draggingTreeEdge = false;
+            layoutControls();
+        }
+        return false;
+    default:
+        return false;
+    }
 }
 
 void MainWindow::changeEvent(QEvent* event)
@@ -304,8 +320,8 @@ void MainWindow::onFirstActivation()
     if (file.isEmpty() || !QFileInfo(file).isFile())
         return;
     const int answer = m_client.prompter.show(QStringLiteral(u"登录成功,是否继续分享文件？"), box::kYesNo | box::kQuestion);
-    if (answer == box::kAnswerYes && m_windows.signalHandOff)
-        m_windows.signalHandOff();
+    if (answer == box::kAnswerYes)
+        m_navigator.handOffSharedFile();
     m_client.config.write(config::kHandedFile, "");
 }
 
@@ -353,7 +369,7 @@ void MainWindow::closeEvent(QCloseEvent* event)
         return;
     }
     event->ignore(); // the exit destroys the window itself
-    m_windows.exitProgram();
+    m_navigator.exitProgram();
 }
 
 void MainWindow::onTrayActivated(int reason)
@@ -401,8 +417,8 @@ void MainWindow::showAbout()
 
 void MainWindow::onStatusBarPressed(Qt::MouseButton button, int x)
 {
-    if (button == Qt::LeftButton && x > kBarPartWidths[0] && m_windows.openAccountWindow)
-        m_windows.openAccountWindow(true);
+    if (button == Qt::LeftButton && x > kBarPartWidths[0])
+        m_navigator.openAccountWindow(true);
 }
 
 } // namespace korvane

@@ -14,7 +14,7 @@ class QTreeWidget;
 namespace korvane {
 
 class Client;
-class ClientWindows;
+class Navigator;
 class DeviceListPane;
 class OrgTreePane;
 class PartStatusBar;
@@ -28,14 +28,15 @@ class MainWindow : public QMainWindow
     Q_OBJECT
 
 public:
-    MainWindow(Client& client, ClientWindows& windows, QWidget* parent = nullptr);
+    MainWindow(Client& client, Navigator& navigator, QWidget* parent = nullptr);
     ~MainWindow() override;
 
     // The permission picture and the nickname in the status bar and the account menu item.
     void showPermission();
     // Whether status bar part 1 shows the administrator's picture.
     bool administratorPictureShown() const;
-    // Called before the window is destroyed by a switch of account or the exit.
+    // Called before the window is destroyed by a switch of account or the exit: it stops
+    // listening to the core, so a closing window shows nothing more.
     void prepareForDestruction();
 
     // Whether closing hides the window in the tray (false where no tray exists: then the
@@ -71,9 +72,11 @@ private:
     void openWebSite();
     void showAbout();
     void onStatusBarPressed(Qt::MouseButton button, int x);
+    void connectCore();
+    bool filterTreeMouse(QMouseEvent* mouse);
 
     Client& m_client;
-    ClientWindows& m_windows;
+    Navigator& m_navigator;
     WindowEndpoint* m_frontEndpoint = nullptr;   // "whwnd"
     WindowEndpoint* m_handOffEndpoint = nullptr; // "ehwnd"
     bool m_activatedOnce = false;

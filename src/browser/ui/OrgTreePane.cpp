@@ -1,9 +1,9 @@
 #include "browser/ui/OrgTreePane.h"
 
-#include "app/Client.h"
-#include "app/Prompter.h"
+#include "core/Client.h"
+#include "base/Prompter.h"
 #include "browser/OrgTree.h"
-#include "net/MessageCodes.h"
+#include "wire/MessageCodes.h"
 #include "text/Gbk.h"
 
 #include <QApplication>
@@ -54,8 +54,7 @@ void OrgTreePane::applyTreeReply(QByteArrayView text)
 
     m_rebuilding = true;
     m_tree->clear();
-    if (clearDeviceView)
-        clearDeviceView();
+    emit deviceViewCleared();
     auto* root = new QTreeWidgetItem(m_tree, {QString::fromLatin1(OrgTree::kRootCaption)});
     root->setData(0, kValueRole, 0);
     root->setIcon(0, icon);
@@ -71,7 +70,9 @@ void OrgTreePane::applyTreeReply(QByteArrayView text)
         QTreeWidgetItem* node = addNode(root, gbk::decode(department.caption), department.value, icon);
         addUnits(node, department.units);
     }
-    root->setExpanded(true);
+    // Showing a unit expands its parents: the root stays collapsed when no unit was added.
+    if (lastUnit)
+        root->setExpanded(true);
     m_tree->setCurrentItem(nullptr);
     m_tree->clearSelection();
     if (lastUnit)
@@ -85,8 +86,7 @@ void OrgTreePane::selectUnit()
     const int value = current ? current->data(0, kValueRole).toInt() : 0;
     if (value <= 0)
         return;
-    if (clearDeviceView)
-        clearDeviceView();
+    emit deviceViewCleared();
     if (!MayBrowse(m_client.records.user.permissionLevel, value)) {
         m_client.prompter.show(QStringLiteral(u"浏览权限等级不够,请联系管理员"), box::kStop);
         return;

@@ -2,8 +2,6 @@
 
 #include <QObject>
 
-#include <functional>
-
 class QMenu;
 class QTreeWidget;
 
@@ -20,16 +18,17 @@ class OrgTreePane : public QObject
 public:
     OrgTreePane(Client& client, QTreeWidget* tree, QObject* parent = nullptr);
 
-    // Empties the device list view (not the index): the tree pane does it on every rebuild and
-    // every choice of a node.
-    std::function<void()> clearDeviceView;
-
     void requestTree();
     void applyTreeReply(QByteArrayView text);
     // Asks for the device index of the current node, when it may be browsed.
     void selectUnit();
 
     QMenu* menu() const { return m_menu; }
+
+signals:
+    // The device list view is to be emptied (not the index): on every rebuild and every choice
+    // of a node.
+    void deviceViewCleared();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

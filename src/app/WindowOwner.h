@@ -1,0 +1,79 @@
+#pragma once
+
+#include "base/Navigator.h"
+#include "browser/ui/MainWindow.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QWidget>
+
+#include <memory>
+
+namespace korvane {
+
+class ArchiveWindow;
+class Client;
+class LoginWindow;
+
+// Owns the client's windows and the moves between them: opening the main window after a login,
+// switching the account, closing the windows opened after login, and ending the program.
+// Windows reach it only through the Navigator interface.
+//
+// A window is never destroyed while a message box is open: the handler that opened the box may
+// run in one of the windows being closed, and it resumes once the box is closed. Closed windows
+// are hidden at once and destroyed once no box is open any more.
+class WindowOwner : public QObject, public Navigator
+{
+    Q_OBJECT
+
+public:
+    explicit WindowOwner(Client& client, QObject* parent = nullptr);
+    ~WindowOwner() override;
+
+    LoginWindow* login() const { return m_login.get(); }
+    MainWindow* main() const { return m_main; }
+    ArchiveWindow* archive() const;
+    QWidget* accountWindow() const { return m_accountWindow; }
+    QWidget* registerWindow() const { return m_registerWindow; }
+    QWidget* settingsWindow() const { return m_settingsWindow; }
+
+    // Navigator
+    void showMainWindow() override;
+    void switchAccount() override;
+    void openRegisterWindow() override;
+    void openAccountWindow(bool nicknameMode) override;
+    void openServerSettingsWindow() override;
+    void browseDevice(int itemValue) override;
+    void makeLabels() override;
+    void openPlanWindow() override;
+    void handOffSharedFile() override;
+    void exitProgram() override;
+
+    // Destroys, in this order and each only when open: share, register, update, plan,
+    // account and main window.
+    void closeUserWindows();
+
+private:
+    void onConnectionLost();
+    // The logged-out look, the windows opened after login closed, the login window shown
+    // again once the main window is gone.
+    void returnToLogin();
+    void onMainWindowDestroyed();
+    void showArchive();
+    // Hides `window` now and destroys it once no message box is open.
+    void retire(QWidget* window);
+
+    Client& m_client;
+    std::unique_ptr<LoginWindow> m_login;
+    QPointer<MainWindow> m_main;
+    // Windows opened after login, and the two that are not closed with them.
+    QPointer<QWidget> m_shareWindow;
+    QPointer<QWidget> m_registerWindow;
+    QPointer<QWidget> m_updateWindow;
+    QPointer<QWidget> m_planWindow;
+    QPointer<QWidget> m_accountWindow;
+    QPointer<QWidget> m_archiveWindow;
+    QPointer<QWidget> m_settingsWindow;
+};
+
+} // namespace korvane

@@ -1,0 +1,5 @@
+#include "base/BaseLog.h"
+
+namespace korvane {
+Q_LOGGING_CATEGORY(lcBase, "korvane.base", QtInfoMsg)
+} // namespace korvane

@@ -1,0 +1,52 @@
+#include "core/Client.h"
+
+#include "base/Prompter.h"
+#include "wire/MessageCodes.h"
+#include "net/ShowNotice.h"
+#include "sharing/DeviceUpload.h"
+
+namespace korvane {
+
+Client::Client(const QString& runDirectory, Prompter& prompter_, QObject* parent)
+    : QObject(parent),
+      run(runDirectory),
+      config(run.configPath()),
+      prompter(prompter_),
+      sender(connection, records.state),
+      dispatcher(records.lastMessage),
+      m_link(connection),
+      keeper(records, sender, m_link, m_keeperTimer),
+      versionCheck(records, prompter_, keeper),
+      account(records, dispatcher, prompter_),
+      browser(records, dispatcher),
+      deviceFetch(records, sender, run, prompter_)
+{
+    connect(&connection, &Connection::blockArrived, this,
+            [this](const QByteArray& block) { dispatcher.dispatch(block); });
+    connect(&connection, &Connection::lost, this, &Client::onConnectionLost);
+
+    dispatcher.on(code::kNotice, [this](const Message& m) { ShowNotice(prompter, m.payload); });
+    dispatcher.on(code::kVersion, [this](const Message& m) { versionCheck.onReply(m.payload); });
+    dispatcher.on(code::kRead, [this](const Message& m) { deviceFetch.onDigestReply(m.payload); });
+    dispatcher.on(code::kFileBegin, [this](const Message& m) { deviceFetch.onFileBegin(m.payload); });
+    dispatcher.on(code::kFilePiece, [this](const Message& m) { deviceFetch.onFileChunk(m.payload); });
+    dispatcher.beforeFileDone([this] { deviceFetch.finishDownload(); });
+    dispatcher.on(code::kUploadPiece, [this](const Message&) { PumpDeviceUpload(records, sender); });
+    dispatcher.on(code::kArchiveTaken, [this](const Message&) { emit archiveTaken(); });
+    // A changed account ends the session as a lost connection does.
+    connect(&account, &AccountSession::accountChanged, this, &Client::onConnectionLost);
+}
+
+Client::~Client()
+{
+    records.state.ending = true;
+}
+
+void Client::onConnectionLost()
+{
+    records.state.connected = false;
+    emit connectionLost();
+    keeper.wake();
+}
+
+} // namespace korvane

@@ -1,0 +1,147 @@
+#include "wire/BlockReader.h"
+
+#include "wire/PackedBlock.h"
+
+#include <QtEndian>
+
+#include <zlib.h>
+
+#include <array>
+#include <cstring>
+
+namespace korvane {
+
+struct BlockReader::Inflater
+{
+    z_stream stream{};
+    bool ready = false;
+    std::array<Bytef, 64 * 1024> scratch{};
+
+    Inflater() { ready = inflateInit2(&stream, 15) == Z_OK; }
+    ~Inflater()
+    {
+        if (ready)
+            inflateEnd(&stream);
+    }
+};
+
+namespace {
+constexpr char kMagicBytes[4] = {0x0D, 0x0F, 0x3E, 0x03};
+}
+
+BlockReader::BlockReader() : m_inflater(std::make_unique<Inflater>()) {}
+
+BlockReader::~BlockReader() = default;
+
+void BlockReader::clear()
+{
+    m_buffer.clear();
+    m_start = 0;
+    m_inBlock = false;
+}
+
+QList<QByteArray> BlockReader::feed(QByteArrayView bytes)
+{
+    QList<QByteArray> blocks;
+    m_buffer.append(bytes);
+    for (;;) {
+        if (!m_inBlock) {
+            if (!findMagic() || !beginBlock())
+                break;
+            if (!m_inBlock) { // an empty message: the header alone
+                blocks.append(m_buffer.mid(m_start, kBlockHeaderSize));
+                m_start += kBlockHeaderSize;
+                continue;
+            }
+        }
+        const Scan result = scan();
+        if (result == Scan::NeedMore)
+            break;
+        m_inBlock = false;
+        if (result == Scan::Malformed) {
+            ++m_start; // look for the next magic after this one
+            continue;
+        }
+        const qsizetype end = m_start + kBlockHeaderSize + m_scanned;
+        blocks.append(m_buffer.mid(m_start, end - m_start));
+        m_start = end;
+    }
+    compact();
+    return blocks;
+}
+
+// Moves m_start to the next magic. Keeps up to 3 trailing bytes that may begin one.
+bool BlockReader::findMagic()
+{
+    const QByteArrayView rest = QByteArrayView(m_buffer).sliced(m_start);
+    const qsizetype at = rest.indexOf(QByteArrayView(kMagicBytes, 4));
+    if (at >= 0) {
+        m_start += at;
+        return true;
+    }
+    m_start = qMax(m_start, m_buffer.size() - 3);
+    return false;
+}
+
+// Reads the header at m_start. Returns false when it is not all there yet. Leaves m_inBlock
+// false for an empty message, whose block is the header alone.
+bool BlockReader::beginBlock()
+{
+    if (m_buffer.size() - m_start < kBlockHeaderSize)
+        return false;
+    const auto stated = qFromLittleEndian<std::uint32_t>(m_buffer.constData() + m_start + 4);
+    if (stated == 0)
+        return true;
+    // Unpack accepts at most 2*stated bytes of output (32-bit, as a signed number) and refuses
+    // anything beyond twice the cap, so no longer output can belong to a usable block.
+    const auto capacity = static_cast<std::int32_t>(stated * 2u);
+    const qsizetype limit = capacity <= 0 ? 0 : qMin<qsizetype>(capacity, 2 * qsizetype(kMaxStatedLength));
+    m_outputLimit = limit;
+    m_inputLimit = limit + limit / 1000 + 1024;
+    m_scanned = 0;
+    m_produced = 0;
+    inflateReset(&m_inflater->stream);
+    m_inBlock = true;
+    return true;
+}
+
+BlockReader::Scan BlockReader::scan()
+{
+    if (!m_inflater->ready || m_outputLimit == 0)
+        return Scan::Malformed;
+    z_stream& z = m_inflater->stream;
+    const qsizetype streamStart = m_start + kBlockHeaderSize;
+    const qsizetype available = m_buffer.size() - streamStart - m_scanned;
+    z.next_in = reinterpret_cast<Bytef*>(m_buffer.data() + streamStart + m_scanned);
+    z.avail_in = static_cast<uInt>(available);
+    while (true) {
+        z.next_out = m_inflater->scratch.data();
+        z.avail_out = static_cast<uInt>(m_inflater->scratch.size());
+        const int status = inflate(&z, Z_NO_FLUSH);
+        m_produced += qsizetype(m_inflater->scratch.size()) - z.avail_out;
+        m_scanned = m_buffer.size() - streamStart - z.avail_in;
+        if (m_produced > m_outputLimit || m_scanned > m_inputLimit)
+            return Scan::Malformed;
+        if (status == Z_STREAM_END)
+            return Scan::Complete;
+        if (status != Z_OK && status != Z_BUF_ERROR)
+            return Scan::Malformed;
+        if (z.avail_in == 0 && z.avail_out != 0)
+            return Scan::NeedMore;
+    }
+}
+
+// Drops consumed bytes once they make up most of the buffer, so memory stays bounded by the
+// block in progress while appends stay cheap.
+void BlockReader::compact()
+{
+    if (m_start == m_buffer.size()) {
+        m_buffer.clear();
+        m_start = 0;
+    } else if (m_start > 0 && m_start >= m_buffer.size() / 2) {
+        m_buffer.remove(0, m_start);
+        m_start = 0;
+    }
+}
+
+} // namespace korvane
