@@ -1,5 +1,7 @@
 #include "archive/DeviceFetch.h"
 
+#include "archive/UnsentEdits.h"
+
 #include "base/Prompter.h"
 #include "base/Records.h"
 #include "base/RunDirectory.h"
@@ -9,6 +11,7 @@
 #include "text/PayloadText.h"
 #include "text/SafeFileName.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QSaveFile>
@@ -79,6 +82,19 @@ void DeviceFetch::onFileBegin(QByteArrayView)
 {
     TransferState& transfer = m_records.transfer;
     transfer.closeFile();
+    // Edits saved while the server could not be reached would be replaced by the server's
+    // copy: they are kept under a dated name first, and the user is told where.
+    const SetAside aside = SetUnsentAside(transfer.cachePath, QDateTime::currentDateTime());
+    if (aside.outcome == SetAside::Outcome::Kept) {
+        m_prompter.show(QStringLiteral(u"本机保存的档案修改未上传到服务器，已另存为：\n")
+                            + QDir::toNativeSeparators(aside.keptPath),
+                        box::kWarning);
+    } else if (aside.outcome == SetAside::Outcome::Failed) {
+        // The unsent file stays: the pieces are dropped, so the digest differs at the end and
+        // the fetch stops after its retries with the file untouched.
+        m_sender.send(code::kFilePiece, {});
+        return;
+    }
     auto download = std::make_unique<QSaveFile>(transfer.cachePath);
     // A file that cannot be created drops the pieces; the digest then differs at the end.
     if (download->open(QIODevice::WriteOnly))

@@ -1,5 +1,6 @@
 #include "core/Client.h"
 
+#include "archive/UnsentEdits.h"
 #include "base/Prompter.h"
 #include "wire/MessageCodes.h"
 #include "net/ShowNotice.h"
@@ -32,7 +33,11 @@ Client::Client(const QString& runDirectory, Prompter& prompter_, QObject* parent
     dispatcher.on(code::kFilePiece, [this](const Message& m) { deviceFetch.onFileChunk(m.payload); });
     dispatcher.beforeFileDone([this] { deviceFetch.finishDownload(); });
     dispatcher.on(code::kUploadPiece, [this](const Message&) { PumpDeviceUpload(records, sender); });
-    dispatcher.on(code::kArchiveTaken, [this](const Message&) { emit archiveTaken(); });
+    dispatcher.on(code::kArchiveTaken, [this](const Message&) {
+        // The server stored the upload: the cache file holds nothing the server lacks.
+        ClearUnsent(records.transfer.cachePath);
+        emit archiveTaken();
+    });
     // A changed account ends the session as a lost connection does.
     connect(&account, &AccountSession::accountChanged, this, &Client::onConnectionLost);
 }

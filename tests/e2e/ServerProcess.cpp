@@ -29,6 +29,18 @@ bool ServerProcess::running() const
 
 bool ServerProcess::start(const QStringList& extraArguments, bool demo)
 {
+    m_extraArguments = extraArguments;
+    m_demo = demo;
+    return launch(0);
+}
+
+bool ServerProcess::restart()
+{
+    return launch(m_port);
+}
+
+bool ServerProcess::launch(quint16 port)
+{
     stop();
     m_error.clear();
     m_firstLine.clear();
@@ -37,11 +49,11 @@ bool ServerProcess::start(const QStringList& extraArguments, bool demo)
         m_error = QStringLiteral("no temporary folder");
         return false;
     }
-    QStringList arguments{QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0"), QStringLiteral("--db"),
+    QStringList arguments{QStringLiteral("--listen"), QStringLiteral("127.0.0.1:%1").arg(port), QStringLiteral("--db"),
                           databasePath()};
-    if (demo)
+    if (m_demo)
         arguments.append(QStringLiteral("--demo"));
-    arguments.append(extraArguments);
+    arguments.append(m_extraArguments);
     m_process = std::make_unique<QProcess>();
     m_process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
     m_process->start(executable(), arguments);

@@ -31,6 +31,9 @@ public:
     // `demo` is false, and `extraArguments`; waits (at most 30 s) for its "listening on" line.
     // Returns false, with the reason in error(), when it does not come.
     bool start(const QStringList& extraArguments = {}, bool demo = true);
+    // Stops the server and starts it again on the same port with the same database and
+    // arguments, as after an outage; clients reconnect to the address they know.
+    bool restart();
 
     // Sends SIGTERM and waits for the end. Returns the exit code, or -1 when the server had
     // to be killed or crashed.
@@ -58,7 +61,11 @@ public:
     static QString executable();
 
 private:
+    bool launch(quint16 port);
+
     QTemporaryDir m_dir;
+    QStringList m_extraArguments;
+    bool m_demo = true;
     std::unique_ptr<QProcess> m_process;
     quint16 m_port = 0;
     QString m_error;

@@ -1,5 +1,8 @@
 #include "archive/DeviceFetch.h"
 
+#include "archive/ArchiveSave.h"
+#include "archive/UnsentEdits.h"
+
 #include "FakeSeams.h"
 #include "TestText.h"
 #include "base/Records.h"
@@ -189,6 +192,76 @@ TEST_F(DeviceFetchTest, UnknownItemValueSendsNothing)
     fetch.fetchDevice(0, false);
     fetch.fetchDevice(-4, false);
     EXPECT_TRUE(sender.sent.isEmpty());
+}
+
+// Edits saved while the connection is down must survive the next download of the device.
+TEST_F(DeviceFetchTest, UnsentSaveIsKeptAsideBeforeADownloadReplacesIt)
+{
+    writeCache("server copy 1");
+    fetch.fetchDevice(101, false);
+    arrive(u"读取", korvane::DigestText("server copy 1"));
+    sender.connected = false;
+    EXPECT_EQ(korvane::SaveArchive(records, sender, "edited offline"), korvane::SaveResult::NotAnnounced);
+    EXPECT_EQ(cacheContent(), "edited offline");
+    EXPECT_FALSE(records.transfer.cacheFile) << "nothing is left open for an upload that was not announced";
+
+    sender.connected = true;
+    fetch.fetchDevice(101, false);
+    arrive(u"读取", korvane::DigestText("server copy 2"));
+    serve("server copy 2", 5, korvane::DigestText("server copy 2"));
+    EXPECT_EQ(shown, 2);
+    EXPECT_EQ(cacheContent(), "server copy 2");
+    const QStringList kept = QDir(run.bufferDir()).entryList({QStringLiteral("101.unsent-*.h")}, QDir::Files);
+    ASSERT_EQ(kept.size(), 1);
+    QFile keptFile(run.bufferDir() + u'/' + kept[0]);
+    ASSERT_TRUE(keptFile.open(QIODevice::ReadOnly));
+    EXPECT_EQ(keptFile.readAll(), "edited offline");
+    ASSERT_EQ(prompter.shown().size(), 1);
+    EXPECT_TRUE(prompter.shown()[0].text.contains(QDir::toNativeSeparators(keptFile.fileName())));
+    EXPECT_FALSE(korvane::IsUnsent(records.transfer.cachePath));
+}
+
+// Once the server has stored an upload ("设取"), the next download replaces the file silently,
+// and an announced save stays marked until then.
+TEST_F(DeviceFetchTest, ConfirmedUploadIsReplacedWithoutKeepingAnything)
+{
+    writeCache("server copy 1");
+    fetch.fetchDevice(101, false);
+    arrive(u"读取", korvane::DigestText("server copy 1"));
+    EXPECT_EQ(korvane::SaveArchive(records, sender, "edited"), korvane::SaveResult::Announced);
+    EXPECT_EQ(codes().last(), "上备");
+    EXPECT_EQ(sender.sent.last().second, "0[&0&]101[&0&]AB-100[&0&]unit01");
+    EXPECT_TRUE(korvane::IsUnsent(records.transfer.cachePath)) << "marked until the server confirms";
+    korvane::ClearUnsent(records.transfer.cachePath);
+
+    fetch.fetchDevice(101, false);
+    arrive(u"读取", korvane::DigestText("server copy 2"));
+    serve("server copy 2", 5, korvane::DigestText("server copy 2"));
+    EXPECT_EQ(cacheContent(), "server copy 2");
+    EXPECT_TRUE(prompter.shown().isEmpty());
+    EXPECT_EQ(QDir(run.bufferDir()).entryList({QStringLiteral("101.unsent-*")}).size(), 0);
+}
+
+TEST(SetUnsentAside, DatedNamesNeverOverwriteAndStaleMarkersAreDropped)
+{
+    QTemporaryDir dir;
+    const QString cache = dir.filePath(QStringLiteral("7.h"));
+    const QDateTime now(QDate(2026, 3, 5), QTime(14, 7, 9));
+    for (const char* content : {"first", "second"}) {
+        QFile f(cache);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(content);
+        f.close();
+        korvane::MarkUnsent(cache);
+        EXPECT_EQ(korvane::SetUnsentAside(cache, now).outcome, korvane::SetAside::Outcome::Kept);
+    }
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files, QDir::Name),
+              (QStringList{QStringLiteral("7.unsent-20260305-140709-2.h"), QStringLiteral("7.unsent-20260305-140709.h")}));
+
+    // A marker whose cache file is gone keeps nothing and is removed.
+    korvane::MarkUnsent(cache);
+    EXPECT_EQ(korvane::SetUnsentAside(cache, now).outcome, korvane::SetAside::Outcome::NothingUnsent);
+    EXPECT_FALSE(korvane::IsUnsent(cache));
 }
 
 TEST(CachePath, DeviceIdsFromTheServerStayInTheCacheFolder)

@@ -9,6 +9,7 @@
 #include "archive/ArchiveColumns.h"
 #include "archive/ArchiveGrids.h"
 #include "archive/ArchiveLog.h"
+#include "archive/ArchiveSave.h"
 #include "archive/ArchiveText.h"
 #include "archive/ui/ArchiveGridModel.h"
 #include "archive/ui/ArchiveGridView.h"
@@ -204,32 +205,20 @@ void ArchiveWindow::saveArchive()
 
 bool ArchiveWindow::save()
 {
-    TransferState& transfer = m_client.records.transfer;
-    transfer.closeFile();
-    const QByteArray text = buildArchiveText();
-    if (transfer.cachePath.isEmpty())
+    switch (SaveArchive(m_client.records, m_sender, buildArchiveText())) {
+    case SaveResult::NotWritten:
         return false;
-
-    // Written beside and renamed over the cache file: a failure or a crash leaves the former
-    // file whole.
-    QSaveFile file(transfer.cachePath);
-    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit()) {
-        qCWarning(lcArchive) << "archive not saved:" << transfer.cachePath << file.errorString();
+    case SaveResult::NotAnnounced:
+        // The edits are in the cache file, marked unsent; the window stays changed so that
+        // closing still asks, and a later save uploads them.
+        m_client.prompter.show(QStringLiteral(u"与服务器未连接,修改未上传。\n修改已保存在本机，连接恢复后请再次保存。"),
+                               box::kWarning);
         return false;
+    case SaveResult::Announced:
+        m_modified = false;
+        return true;
     }
-    auto reader = std::make_unique<QFile>(transfer.cachePath);
-    if (!reader->open(QIODevice::ReadOnly)) {
-        qCWarning(lcArchive) << "saved archive not readable for the upload:" << transfer.cachePath;
-        return false;
-    }
-    transfer.cacheFile = std::move(reader);
-
-    const CurrentUser& user = m_client.records.user;
-    const QByteArray payload = QByteArray::number(user.permissionLevel) + "[&0&]" + transfer.device.deviceId()
-                               + "[&0&]" + transfer.device.deviceNumber() + "[&0&]" + user.userName;
-    m_sender.send(code::kUploadBegin, payload);
-    m_modified = false;
-    return true;
+    return false;
 }
 
 void ArchiveWindow::onArchiveTaken()

@@ -1,0 +1,49 @@
+#include "archive/ArchiveSave.h"
+
+#include "archive/ArchiveLog.h"
+#include "archive/UnsentEdits.h"
+#include "base/Records.h"
+#include "net/Sender.h"
+#include "wire/MessageCodes.h"
+
+#include <QFile>
+#include <QSaveFile>
+
+#include <memory>
+
+namespace korvane {
+
+SaveResult SaveArchive(Records& records, Sender& sender, const QByteArray& text)
+{
+    TransferState& transfer = records.transfer;
+    transfer.closeFile();
+    if (transfer.cachePath.isEmpty())
+        return SaveResult::NotWritten;
+
+    // Written beside and renamed over the cache file: a failure or a crash leaves the former
+    // file whole.
+    QSaveFile file(transfer.cachePath);
+    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit()) {
+        qCWarning(lcArchive) << "archive not saved:" << transfer.cachePath << file.errorString();
+        return SaveResult::NotWritten;
+    }
+    MarkUnsent(transfer.cachePath);
+    auto reader = std::make_unique<QFile>(transfer.cachePath);
+    if (!reader->open(QIODevice::ReadOnly)) {
+        qCWarning(lcArchive) << "saved archive not readable for the upload:" << transfer.cachePath;
+        return SaveResult::NotWritten;
+    }
+    transfer.cacheFile = std::move(reader);
+
+    const CurrentUser& user = records.user;
+    const QByteArray payload = QByteArray::number(user.permissionLevel) + "[&0&]" + transfer.device.deviceId()
+                               + "[&0&]" + transfer.device.deviceNumber() + "[&0&]" + user.userName;
+    if (!sender.send(code::kUploadBegin, payload)) {
+        qCInfo(lcArchive) << "archive saved locally, upload not announced: not connected";
+        transfer.closeFile();
+        return SaveResult::NotAnnounced;
+    }
+    return SaveResult::Announced;
+}
+
+} // namespace korvane
