@@ -159,7 +159,11 @@ bool CredentialStore::write(const CredentialRecord& record)
     m_record = record;
     if (!isOpen())
         return false;
-    return writeAtomically(m_path, seal(record, m_key, m_salt));
+    if (!writeAtomically(m_path, seal(record, m_key, m_salt))) {
+        qCWarning(lcAccounts).noquote() << "credential store not written:" << m_path;
+        return false;
+    }
+    return true;
 }
 
 } // namespace korvane

@@ -5,6 +5,8 @@
 #include "text/Gbk.h"
 #include "text/TextToInteger.h"
 
+#include <QDir>
+
 namespace korvane {
 
 ServerSettingsInput ReadServerSettings(const ConfigFile& config)
@@ -19,9 +21,12 @@ std::optional<Refusal> ApplyServerSettings(const ServerSettingsInput& input, Con
     const int portNumber = TextToInteger(port);
     if (portNumber <= 0 || portNumber > 65535)
         return Refusal{QStringLiteral(u"服务器端口设置应该在1-65535之间，请检查")};
-    // Failed writes are not reported; the address then stays what it was.
-    config.write(config::kServerIp, gbk::encode(input.host));
-    config.write(config::kServerPort, port);
+    // A failed write is told: the user would otherwise believe the new address is kept.
+    const bool written = config.write(config::kServerIp, gbk::encode(input.host))
+                         && config.write(config::kServerPort, port);
+    if (!written)
+        return Refusal{QStringLiteral(u"服务器设置未能保存，无法写入配置文件：\n")
+                       + QDir::toNativeSeparators(config.path())};
     LoadServerAddress(config, state);
     return std::nullopt;
 }

@@ -24,7 +24,8 @@ ServerSettingsInput ReadServerSettings(const ConfigFile& config);
 // Refuses a port that does not read as 1 to 65535 (a text without leading digits reads as 0)
 // and then writes nothing. Otherwise writes both texts as typed and reloads the server address,
 // which puts the default host in place of an empty one and rewrites the port as a plain
-// number; the connection keeper's next attempt uses the new address.
+// number; the connection keeper's next attempt uses the new address. A configuration file that
+// cannot be written is refused too, and the address in use stays as it was.
 std::optional<Refusal> ApplyServerSettings(const ServerSettingsInput& input, ConfigFile& config,
                                            ClientState& state);
 

@@ -1,5 +1,7 @@
 #include "base/ConfigFile.h"
 
+#include "base/BaseLog.h"
+
 #include "text/Gbk.h"
 
 #include <QFile>
@@ -167,8 +169,10 @@ bool ConfigFile::write(QByteArrayView section, QByteArrayView key, QByteArrayVie
 {
     // A line break in any part would add lines (keys, sections) of its own to the file.
     for (QByteArrayView part : {section, key, value}) {
-        if (part.contains('\r') || part.contains('\n'))
+        if (part.contains('\r') || part.contains('\n')) {
+            qCWarning(lcBase) << "configuration value with a line break refused for key" << key;
             return false;
+        }
     }
     const QByteArray content = readAll(m_path);
     const QByteArrayView eol = content.isEmpty() || content.contains("\r\n") ? "\r\n" : "\n";
@@ -197,13 +201,12 @@ bool ConfigFile::write(QByteArrayView section, QByteArrayView key, QByteArrayVie
     }
 
     QSaveFile file(m_path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    if (file.write(updated) != updated.size()) {
+    if (!file.open(QIODevice::WriteOnly) || file.write(updated) != updated.size() || !file.commit()) {
+        qCWarning(lcBase).noquote() << "configuration not written:" << m_path << file.errorString();
         file.cancelWriting();
         return false;
     }
-    return file.commit();
+    return true;
 }
 
 bool ConfigFile::write(const ConfigKey& key, QByteArrayView value)

@@ -103,4 +103,24 @@ TEST_F(ServerSettingsTest, AnEmptyAddressBecomesTheDefaultHost)
     EXPECT_EQ(ReadServerSettings(config).port, QStringLiteral("20117"));
 }
 
+// A configuration file that cannot be written (here its folder is a file) is told to the user,
+// and the address in use stays what it was.
+TEST(ServerSettingsWriteFailure, IsToldAndKeepsTheAddress)
+{
+    QTemporaryDir dir;
+    QFile blocker(dir.filePath(QStringLiteral("config")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    korvane::ConfigFile config(dir.filePath(QStringLiteral("config/config.ini")));
+    korvane::ClientState state;
+    state.serverHost = "10.0.0.1";
+    state.serverPort = 20116;
+    const auto refusal = ApplyServerSettings({QStringLiteral("10.0.0.9"), QStringLiteral("9000")}, config, state);
+    ASSERT_TRUE(refusal.has_value());
+    EXPECT_TRUE(refusal->message.startsWith(QStringLiteral(u"服务器设置未能保存")));
+    EXPECT_TRUE(refusal->message.contains(QStringLiteral("config.ini")));
+    EXPECT_EQ(state.serverHost, "10.0.0.1");
+    EXPECT_EQ(state.serverPort, 20116);
+}
+
 } // namespace
