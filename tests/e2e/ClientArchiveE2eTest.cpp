@@ -8,6 +8,7 @@
 #include "browser/ui/DeviceListPane.h"
 #include "browser/ui/MainWindow.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -37,6 +38,28 @@ class ClientArchiveE2eTest : public QObject
     {
         QFile f(cachePath);
         return f.open(QIODevice::ReadOnly) && f.readAll().contains(gbk::encode(u"部件数量"));
+    }
+
+    // Logs in as admin01 (the connection must be up) and shows the devices of 锅炉车间.
+    static MainWindow* loginAndOpenUnit(ClientUi& ui)
+    {
+        ui.login->findChild<QLineEdit*>(QStringLiteral(u"编辑框_用户名"))->setText(QStringLiteral("admin01"));
+        ui.login->findChild<QLineEdit*>(QStringLiteral(u"编辑框_密码"))->setText(QStringLiteral("korvane1"));
+        ui.login->login();
+        if (!QTest::qWaitFor([&] { return ui.windows->main() != nullptr; }, 10000))
+            return nullptr;
+        MainWindow* main = ui.windows->main();
+        auto* tree = main->findChild<QTreeWidget*>(QStringLiteral(u"树型框1"));
+        const auto unit = [tree] {
+            return tree->findItems(QStringLiteral(u"锅炉车间"), Qt::MatchExactly | Qt::MatchRecursive);
+        };
+        if (!QTest::qWaitFor([&] { return !unit().isEmpty(); }, 10000))
+            return nullptr;
+        tree->setCurrentItem(unit().first());
+        auto* list = main->findChild<QListView*>(QStringLiteral(u"超表1"));
+        if (!QTest::qWaitFor([&] { return list->model()->rowCount() > 0; }, 10000))
+            return nullptr;
+        return main;
     }
 
 private slots:
@@ -117,6 +140,57 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(archive->isVisible(), 10000);
         QCOMPARE(QFileInfo(cachePath).lastModified().toSecsSinceEpoch(), old.toSecsSinceEpoch());
         QCOMPARE(cell(archive, 1, 13, 1), QStringLiteral(u"李工"));
+    }
+
+    // Edits saved while the server is down are not lost: the save says they were not uploaded
+    // and keeps the window changed, and the download after the reconnect keeps them aside.
+    void unsentSaveIsKeptAsideAfterAnOutage()
+    {
+        e2e::ServerProcess server;
+        QVERIFY2(server.start(), qPrintable(server.error()));
+        ClientUi ui(server.port());
+        QVERIFY(ui.login->startUp({}));
+        QTRY_VERIFY_WITH_TIMEOUT(ui.client->records.state.connected, 10000);
+        MainWindow* main = loginAndOpenUnit(ui);
+        QVERIFY(main);
+        auto* list = main->findChild<QListView*>(QStringLiteral(u"超表1"));
+        list->selectionModel()->select(list->model()->index(0, 0), QItemSelectionModel::ClearAndSelect);
+        main->listPane()->menu()->findChild<QAction*>(QStringLiteral(u"浏览(&O)"))->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(ui.windows->archive() && ui.windows->archive()->isVisible(), 10000);
+        ArchiveWindow* archive = ui.windows->archive();
+        const QString serverValue = cell(archive, 1, 13, 1);
+        const QByteArray deviceId = ui.client->records.transfer.device.deviceId();
+        const QString cachePath = ui.client->records.transfer.cachePath;
+        QVERIFY(grid(archive, 1)->setData(grid(archive, 1)->index(13, 1), QStringLiteral(u"断线时的修改")));
+
+        QVERIFY(server.stop() >= 0);
+        QTRY_VERIFY_WITH_TIMEOUT(!ui.client->records.state.connected, 10000);
+        QVERIFY(archive->isVisible());
+        ui.prompter.clear();
+        QTest::mouseClick(archive->findChild<QPushButton*>(QStringLiteral(u"按钮_保存")), Qt::LeftButton);
+        QCOMPARE(ui.prompter.shown().size(), 1);
+        QVERIFY(ui.prompter.shown()[0].text.startsWith(QStringLiteral(u"与服务器未连接,修改未上传")));
+        QVERIFY2(archive->archiveModified(), "closing must still ask");
+        QFile cache(cachePath);
+        QVERIFY(cache.open(QIODevice::ReadOnly));
+        QVERIFY(cache.readAll().contains(gbk::encode(u"断线时的修改")));
+        cache.close();
+
+        QVERIFY2(server.restart(), qPrintable(server.error()));
+        QTRY_VERIFY_WITH_TIMEOUT(ui.client->records.state.connected, 20000);
+        main = loginAndOpenUnit(ui);
+        QVERIFY(main);
+        ui.prompter.clear();
+        ui.windows->browseDevice(deviceId.toInt());
+        QTRY_COMPARE_WITH_TIMEOUT(cell(archive, 1, 13, 1), serverValue, 10000);
+        const QStringList kept = QFileInfo(cachePath).dir().entryList(
+            {QString::fromLatin1(deviceId) + QStringLiteral(".unsent-*.h")}, QDir::Files);
+        QCOMPARE(kept.size(), 1);
+        QFile aside(QFileInfo(cachePath).dir().filePath(kept[0]));
+        QVERIFY(aside.open(QIODevice::ReadOnly));
+        QVERIFY(aside.readAll().contains(gbk::encode(u"断线时的修改")));
+        QCOMPARE(ui.prompter.shown().size(), 1);
+        QVERIFY(ui.prompter.shown()[0].text.contains(QDir::toNativeSeparators(aside.fileName())));
     }
 };
 

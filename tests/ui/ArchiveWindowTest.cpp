@@ -197,7 +197,9 @@ private slots:
         QFile saved(m_ui->cachePath());
         QVERIFY(saved.open(QIODevice::ReadOnly));
         QCOMPARE(saved.readAll(), expected);
-        QCOMPARE(QDir(m_ui->dir.filePath(u"buffer"_qs)).entryList(QDir::Files), QStringList{u"101.h"_qs});
+        // No temporary file is left; the marker stays until the server confirms the upload.
+        QCOMPARE(QDir(m_ui->dir.filePath(u"buffer"_qs)).entryList(QDir::Files),
+                 (QStringList{u"101.h"_qs, u"101.h.unsent"_qs}));
         // The cache file is open anew for the upload, from its start.
         QFileDevice* upload = m_ui->client->records.transfer.cacheFile.get();
         QVERIFY(upload && upload->isOpen() && upload->isReadable());
@@ -278,6 +280,31 @@ private slots:
         QCOMPARE(m_ui->client->records.transfer.device.field(DeviceField::ComponentsShown), "8");
         QCOMPARE(m_ui->client->records.deviceIndex.field(0, DeviceField::ComponentsShown), "1");
         QCOMPARE(m_ui->sender.sent.size(), 1);
+    }
+
+    // Without a connection the edits are written to the cache but not uploaded: the user is told,
+    // the window stays changed, and closing asks; a "yes" then keeps the window open as well.
+    void aSaveWithoutAConnectionIsToldAndKeepsTheChanges()
+    {
+        m_ui->openDevice("device.h");
+        userEdits(2, 1, 1, u"变频电机"_qs);
+        m_ui->sender.connected = false;
+        QTest::mouseClick(button(u"按钮_保存"), Qt::LeftButton);
+        QCOMPARE(m_ui->prompter.shown().size(), 1);
+        QVERIFY(m_ui->prompter.shown()[0].text.startsWith(u"与服务器未连接,修改未上传"_qs));
+        QCOMPARE(m_ui->prompter.shown()[0].flags, box::kWarning);
+        QVERIFY(m_ui->window->archiveModified());
+        QFile file(m_ui->cachePath());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY(file.readAll().contains(g(u"变频电机")));
+        QVERIFY(QFileInfo::exists(m_ui->cachePath() + u".unsent"_qs));
+
+        m_ui->prompter.script({box::kAnswerYes});
+        QTest::mouseClick(button(u"按钮1"), Qt::LeftButton);
+        QCOMPARE(m_ui->prompter.shown().size(), 3); // the question, then the same warning
+        QCOMPARE(m_ui->prompter.shown()[1].text, u"是否保存对\"离心泵\"的更改？"_qs);
+        QCOMPARE(m_ui->prompter.shown()[2].text, m_ui->prompter.shown()[0].text);
+        QVERIFY(m_ui->window->isVisible());
     }
 
     void closeAsksTheAdministratorAboutChanges_data()
