@@ -1,5 +1,6 @@
 // The real client's tree and device list against the real server's demo organization.
 #include "ClientUiFixture.h"
+#include "wire/MessageCodes.h"
 #include "ServerProcess.h"
 #include "widgets/PartStatusBar.h"
 #include "browser/ui/MainWindow.h"
@@ -62,8 +63,11 @@ private slots:
         QCOMPARE(ui.prompter.shown().size(), shownBefore + 1);
         QCOMPARE(ui.prompter.shown().last().text, QStringLiteral(u"浏览权限等级不够,请联系管理员"));
         QCOMPARE(list->model()->rowCount(), 0);
-        QTest::qWait(300);
-        QCOMPARE(ui.prompter.shown().size(), shownBefore + 1); // no refusal notice from the server
+        // A version check asked now is answered after anything the server would have said to a
+        // request: its box comes next, with no refusal notice from the server before it.
+        ui.client->sender.send(code::kVersion, {});
+        QTRY_COMPARE_WITH_TIMEOUT(ui.prompter.shown().size(), shownBefore + 2, 10000);
+        QCOMPARE(ui.prompter.shown().last().text, QStringLiteral(u"提示：当前版本为最新版本"));
         QCOMPARE(ui.client->records.deviceIndex.size(), devices);  // the last index stays
     }
 };

@@ -19,6 +19,8 @@ public:
     std::function<void()> whileOpen;
     // The box closes once this holds (or after five seconds); by default at once.
     std::function<bool()> closeWhen;
+    // Runs once after the next box's loop has ended, still inside the code that opened it.
+    std::function<void()> afterClose;
     int boxesRun = 0;
     // Off: answers at once, exactly as ScriptedPrompter.
     bool nested = true;
@@ -47,6 +49,8 @@ protected:
         });
         poll.start(5);
         loop.exec();
+        if (auto after = std::exchange(afterClose, nullptr))
+            after();
         return answer;
     }
 };

@@ -2,7 +2,9 @@
 
 // A loopback server for client tests: it accepts connections, cuts what each sends into
 // messages, and lets the test answer with any message.
+#include "net/Sender.h"
 #include "wire/BlockReader.h"
+#include "wire/MessageCodes.h"
 #include "wire/PackedBlock.h"
 
 #include <QCoreApplication>
@@ -10,6 +12,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -59,6 +62,20 @@ public:
         }
     }
 
+    // Makes the client send a marker and waits until it has arrived. The connection keeps the
+    // order of messages, so whatever the client sent before the marker has arrived as well: a
+    // test can then check that something was not sent, without waiting for an arbitrary time.
+    bool awaitMarker(korvane::Sender& sender)
+    {
+        const QByteArray payload = "marker " + QByteArray::number(++m_markers);
+        if (!sender.send(korvane::code::kVersion, payload))
+            return false;
+        return waitUntil([&] {
+            return std::any_of(messages.cbegin(), messages.cend(),
+                               [&](const korvane::Message& m) { return m.payload == payload; });
+        });
+    }
+
     // The messages received with this code, newest last.
     QList<korvane::Message> withCode(const QByteArray& code) const
     {
@@ -74,4 +91,7 @@ public:
     std::vector<std::unique_ptr<korvane::BlockReader>> readers;
     QList<QByteArray> received;
     QList<korvane::Message> messages;
+
+private:
+    int m_markers = 0;
 };

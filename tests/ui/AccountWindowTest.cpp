@@ -1,15 +1,12 @@
 #include "accounts/ui/AccountWindow.h"
 
-#include "../unit/FakeSeams.h"
 #include "TypeText.h"
-#include "core/Client.h"
-#include "base/ScriptedPrompter.h"
+#include "ClientFixture.h"
 #include "text/Gbk.h"
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QtTest>
 
 using namespace korvane;
@@ -32,17 +29,13 @@ class AccountWindowTest : public QObject
 private slots:
     void init()
     {
-        m_dir = std::make_unique<QTemporaryDir>();
-        m_prompter.clear();
-        m_sender.sent.clear();
-        m_client = std::make_unique<Client>(m_dir->path(), m_prompter);
-        m_client->records.user = {"user01", gbk::encode(u"旧密码1"), gbk::encode(u"老张"), 10001};
+        m_fx = std::make_unique<ClientFixture>();
+        m_fx->client->records.user = {"user01", gbk::encode(u"旧密码1"), gbk::encode(u"老张"), 10001};
     }
     void cleanup()
     {
         m_window.reset();
-        m_client.reset();
-        m_dir.reset();
+        m_fx.reset();
     }
 
     void controlsSitAtTheirPlaces_data()
@@ -107,10 +100,10 @@ private slots:
         typeText(edit(4), nickname);
         QTest::mouseClick(button(1), Qt::LeftButton);
 
-        QVERIFY(m_prompter.shown().isEmpty());
-        QCOMPARE(m_sender.sent.size(), 1);
-        QCOMPARE(m_sender.sent[0].first, gbk::encode(u"改密"));
-        QCOMPARE(m_sender.sent[0].second,
+        QVERIFY(m_fx->prompter.shown().isEmpty());
+        QCOMPARE(m_fx->sender.sent.size(), 1);
+        QCOMPARE(m_fx->sender.sent[0].first, gbk::encode(u"改密"));
+        QCOMPARE(m_fx->sender.sent[0].second,
                  "user01\r\n" + gbk::encode(u"旧密码1\r\n旧密码1\r\n") + gbk::encode(nickname));
         QVERIFY(!m_window->isVisible());
         QCOMPARE(m_window->result(), int(QDialog::Accepted));
@@ -122,8 +115,8 @@ private slots:
         clearText(edit(4));
         pasteText(edit(4), QStringLiteral(u"小张\r\n"));
         QTest::mouseClick(button(1), Qt::LeftButton);
-        QCOMPARE(m_sender.sent.size(), 1);
-        QCOMPARE(m_sender.sent[0].second, "user01\r\n" + gbk::encode(u"旧密码1\r\n旧密码1\r\n小张"));
+        QCOMPARE(m_fx->sender.sent.size(), 1);
+        QCOMPARE(m_fx->sender.sent[0].second, "user01\r\n" + gbk::encode(u"旧密码1\r\n旧密码1\r\n小张"));
     }
 
     void passwordModeChecksThenSends_data()
@@ -152,20 +145,20 @@ private slots:
         QTest::mouseClick(button(1), Qt::LeftButton);
 
         if (!message.isEmpty()) {
-            QCOMPARE(m_prompter.shown().size(), 1);
-            QCOMPARE(m_prompter.shown()[0].text, message);
-            QCOMPARE(m_prompter.shown()[0].flags, 16);
-            QVERIFY(m_sender.sent.isEmpty());
+            QCOMPARE(m_fx->prompter.shown().size(), 1);
+            QCOMPARE(m_fx->prompter.shown()[0].text, message);
+            QCOMPARE(m_fx->prompter.shown()[0].flags, 16);
+            QVERIFY(m_fx->sender.sent.isEmpty());
             QVERIFY(m_window->isVisible());
             for (int i = 0; i < 3; ++i)
                 QCOMPARE(edit(i + 1)->text(), typed[i]);
             return;
         }
         // The nickname box was not touched: the current nickname travels as line 4.
-        QVERIFY(m_prompter.shown().isEmpty());
-        QCOMPARE(m_sender.sent.size(), 1);
-        QCOMPARE(m_sender.sent[0].first, gbk::encode(u"改密"));
-        QCOMPARE(m_sender.sent[0].second, "user01\r\n" + gbk::encode(u"旧密码1\r\nabcdef\r\n老张"));
+        QVERIFY(m_fx->prompter.shown().isEmpty());
+        QCOMPARE(m_fx->sender.sent.size(), 1);
+        QCOMPARE(m_fx->sender.sent[0].first, gbk::encode(u"改密"));
+        QCOMPARE(m_fx->sender.sent[0].second, "user01\r\n" + gbk::encode(u"旧密码1\r\nabcdef\r\n老张"));
         QVERIFY(!m_window->isVisible());
         QCOMPARE(m_window->result(), int(QDialog::Accepted));
     }
@@ -197,12 +190,12 @@ private slots:
         }
         for (int box = 1; box <= 4; ++box)
             QTest::keyClick(edit(box), Qt::Key_Return);
-        QVERIFY(m_sender.sent.isEmpty());
+        QVERIFY(m_fx->sender.sent.isEmpty());
         QVERIFY(m_window->isVisible());
 
         QTest::mouseClick(button(2), Qt::LeftButton);
-        QVERIFY(m_sender.sent.isEmpty());
-        QVERIFY(m_prompter.shown().isEmpty());
+        QVERIFY(m_fx->sender.sent.isEmpty());
+        QVERIFY(m_fx->prompter.shown().isEmpty());
         QVERIFY(!m_window->isVisible());
         QCOMPARE(m_window->result(), int(QDialog::Rejected));
     }
@@ -210,8 +203,8 @@ private slots:
 private:
     void open(bool nicknameMode)
     {
-        m_client->records.state.nicknameMode = nicknameMode;
-        m_window = std::make_unique<AccountWindow>(*m_client, m_sender);
+        m_fx->client->records.state.nicknameMode = nicknameMode;
+        m_window = std::make_unique<AccountWindow>(*m_fx->client, m_fx->sender);
         m_window->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
     }
@@ -221,10 +214,7 @@ private:
         return m_window->findChild<QPushButton*>(QStringLiteral(u"按钮%1").arg(number));
     }
 
-    ScriptedPrompter m_prompter;
-    RecordingSender m_sender;
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<Client> m_client;
+    std::unique_ptr<ClientFixture> m_fx;
     std::unique_ptr<AccountWindow> m_window;
 };
 

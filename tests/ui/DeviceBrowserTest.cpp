@@ -136,7 +136,7 @@ private slots:
     {
         logIn(10000);
         tree()->setCurrentItem(node(QStringLiteral("Orvanta")));
-        QTest::qWait(50);
+        QVERIFY(m_server->awaitMarker(m_ui->client->sender));
         QCOMPARE(indexRequests(), 0); // the root sends nothing
 
         openUnit(QStringLiteral(u"一车间"));
@@ -150,7 +150,7 @@ private slots:
         QCOMPARE(m_ui->prompter.shown()[0].text, QStringLiteral(u"浏览权限等级不够,请联系管理员"));
         QCOMPARE(m_ui->prompter.shown()[0].flags, 16);
         QCOMPARE(list()->model()->rowCount(), 0);
-        QTest::qWait(50);
+        QVERIFY(m_server->awaitMarker(m_ui->client->sender));
         QCOMPARE(indexRequests(), 1);
         // The index of the last request stays searchable.
         QTest::mouseClick(searchButton(), Qt::LeftButton);

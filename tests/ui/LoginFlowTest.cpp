@@ -94,7 +94,8 @@ private slots:
             QCOMPARE(m_ui->client->keeper.state() == ConnectionKeeper::State::Running, false);
         } else {
             QTRY_COMPARE(statusText(), QStringLiteral(u"连接服务器成功"));
-            QTest::qWait(50);
+            QVERIFY(m_server->awaitMarker(m_ui->client->sender));
+            QVERIFY(m_server->withCode(g(u"登录")).isEmpty());
             QVERIFY(!m_ui->windows->main());
             QVERIFY(m_ui->login->isVisible());
             QVERIFY(m_ui->prompter.shown().isEmpty());
@@ -137,7 +138,7 @@ private slots:
             QCOMPARE(m_ui->prompter.shown().size(), 1);
             QCOMPARE(m_ui->prompter.shown()[0].text, message);
             QCOMPARE(m_ui->prompter.shown()[0].flags, 16);
-            QTest::qWait(50);
+            QVERIFY(m_server->awaitMarker(m_ui->client->sender));
             QVERIFY(m_server->withCode(g(u"登录")).isEmpty());
         }
     }
@@ -229,6 +230,44 @@ private slots:
         QCOMPARE(m_server->withCode(g(u"登录")).last().payload, QByteArray("unit01\r\nkorvane1"));
     }
 
+    // On a shared desktop the next person must not find the previous password: switching the
+    // account empties it unless it is to be remembered. A lost connection keeps it, since the
+    // automatic login after the reconnect needs it.
+    void passwordAfterSwitchOrLoss_data()
+    {
+        QTest::addColumn<bool>("remember");
+        QTest::addColumn<bool>("switchAccount");
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("switch, not remembered") << false << true << false;
+        QTest::newRow("switch, remembered") << true << true << true;
+        QTest::newRow("lost connection, not remembered") << false << false << true;
+    }
+    void passwordAfterSwitchOrLoss()
+    {
+        QFETCH(bool, remember);
+        QFETCH(bool, switchAccount);
+        QFETCH(bool, kept);
+        startConnected();
+        type(userBox(), QStringLiteral("unit01"));
+        type(passwordBox(), QStringLiteral("korvane1"));
+        m_ui->find<QCheckBox>(m_ui->login, QStringLiteral(u"选择框1"))->setChecked(remember);
+        QTest::mouseClick(loginButton(), Qt::LeftButton);
+        QTRY_COMPARE(m_server->withCode(g(u"登录")).size(), 1);
+        m_server->reply(g(u"登录"), "ok\r\n" + g(u"单位管理员") + "\r\n10001");
+        QTRY_VERIFY(m_ui->windows->main());
+
+        if (switchAccount)
+            m_ui->windows->switchAccount();
+        else
+            m_server->last()->disconnectFromHost();
+        QTRY_VERIFY(!m_ui->windows->main());
+        QTRY_VERIFY(m_ui->login->isVisible());
+        // An emptied box shows its grey placeholder again.
+        QCOMPARE(passwordBox()->text(), kept ? QStringLiteral("korvane1") : QStringLiteral(u"请输入密码"));
+        QCOMPARE(passwordBox()->echoMode(), kept ? QLineEdit::Password : QLineEdit::Normal);
+        QCOMPARE(userBox()->text(), QStringLiteral("unit01"));
+    }
+
     void versionReplies()
     {
         startConnected();
@@ -263,12 +302,14 @@ private slots:
         QTRY_COMPARE(m_ui->prompter.shown().size(), 2);
         QCOMPARE(bar->partPictureIndex(1), 3);
 
+        // Any other answer to the change shows nothing: a notice sent after it is the next box.
         m_server->reply(g(u"改密"), g(u"修改失败"));
-        QTest::qWait(100);
-        QCOMPARE(m_ui->prompter.shown().size(), 2);
-        m_server->reply(g(u"改密"), g(u"修改成功"));
+        m_server->reply(g(u"提示"), "64" + g(u"标记"));
         QTRY_COMPARE(m_ui->prompter.shown().size(), 3);
-        QCOMPARE(m_ui->prompter.shown()[2].text, QStringLiteral(u"修改成功,请重新登录"));
+        QCOMPARE(m_ui->prompter.shown()[2].text, QStringLiteral(u"标记"));
+        m_server->reply(g(u"改密"), g(u"修改成功"));
+        QTRY_COMPARE(m_ui->prompter.shown().size(), 4);
+        QCOMPARE(m_ui->prompter.shown()[3].text, QStringLiteral(u"修改成功,请重新登录"));
         QTRY_VERIFY(!m_ui->windows->main());
         QVERIFY(m_ui->login->isVisible());
         QTRY_COMPARE_WITH_TIMEOUT(m_server->sockets.size(), 2, 5000); // the keeper connects anew

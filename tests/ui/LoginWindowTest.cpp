@@ -1,13 +1,11 @@
 #include "accounts/ui/LoginWindow.h"
-#include "core/Client.h"
-#include "base/ScriptedPrompter.h"
-#include "app/WindowOwner.h"
+
+#include "ClientUiFixture.h"
 
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMovie>
-#include <QTemporaryDir>
 #include <QtTest>
 
 using namespace korvane;
@@ -19,22 +17,14 @@ class LoginWindowTest : public QObject
 private slots:
     void init()
     {
-        m_dir = std::make_unique<QTemporaryDir>();
         // A port nothing listens on, so the keeper's passes fail quietly.
-        QDir(m_dir->path()).mkpath(QStringLiteral("config"));
-        QFile config(m_dir->filePath(QStringLiteral("config/config.ini")));
-        QVERIFY(config.open(QIODevice::WriteOnly));
-        config.write("[server]\r\nip=127.0.0.1\r\nport=1\r\n");
-        config.close();
-        m_client = std::make_unique<Client>(m_dir->path(), m_prompter);
-        m_windows = std::make_unique<WindowOwner>(*m_client);
-        m_window = m_windows->login();
+        m_ui = std::make_unique<ClientUi>(1);
+        m_window = m_ui->login;
     }
     void cleanup()
     {
-        m_windows.reset();
-        m_client.reset();
-        m_dir.reset();
+        m_window = nullptr;
+        m_ui.reset();
     }
 
     void controlsSitAtTheirPlaces_data()
@@ -120,9 +110,9 @@ private slots:
 
     void rememberedCredentialsAreLoaded()
     {
-        QVERIFY(CredentialStore::createBlank(m_dir->filePath(QStringLiteral("config/user.mdb")), "_93"));
+        QVERIFY(CredentialStore::createBlank(m_ui->filePath(QStringLiteral("config/user.mdb")), "_93"));
         CredentialStore store;
-        QCOMPARE(store.open(m_dir->filePath(QStringLiteral("config/user.mdb")), "_93"),
+        QCOMPARE(store.open(m_ui->filePath(QStringLiteral("config/user.mdb")), "_93"),
                  CredentialStore::OpenResult::Opened);
         store.write({"user01", "korvane1", true, true});
         QVERIFY(m_window->startUp({}));
@@ -134,10 +124,7 @@ private slots:
     }
 
 private:
-    ScriptedPrompter m_prompter;
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<Client> m_client;
-    std::unique_ptr<WindowOwner> m_windows;
+    std::unique_ptr<ClientUi> m_ui;
     LoginWindow* m_window = nullptr;
 };
 

@@ -1,16 +1,13 @@
 #include "accounts/ui/RegisterWindow.h"
 
-#include "../unit/FakeSeams.h"
 #include "TypeText.h"
-#include "core/Client.h"
-#include "base/ScriptedPrompter.h"
+#include "ClientFixture.h"
 #include "text/Gbk.h"
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QtTest>
 
 using namespace korvane;
@@ -31,12 +28,9 @@ class RegisterWindowTest : public QObject
 private slots:
     void init()
     {
-        m_dir = std::make_unique<QTemporaryDir>();
-        m_prompter.clear();
-        m_sender.sent.clear();
-        m_client = std::make_unique<Client>(m_dir->path(), m_prompter);
-        m_client->records.state.connected = true;
-        m_window = std::make_unique<RegisterWindow>(*m_client, m_sender);
+        m_fx = std::make_unique<ClientFixture>();
+        m_fx->client->records.state.connected = true;
+        m_window = std::make_unique<RegisterWindow>(*m_fx->client, m_fx->sender);
         m_registered = std::make_unique<QSignalSpy>(m_window.get(), &RegisterWindow::registered);
         m_window->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
@@ -45,8 +39,7 @@ private slots:
     {
         m_registered.reset();
         m_window.reset();
-        m_client.reset();
-        m_dir.reset();
+        m_fx.reset();
     }
 
     void controlsSitAtTheirPlaces_data()
@@ -112,14 +105,14 @@ private slots:
         QFETCH(bool, connected);
         QFETCH(QStringList, typed);
         QFETCH(QString, message);
-        m_client->records.state.connected = connected;
+        m_fx->client->records.state.connected = connected;
         typeForm(typed);
         QTest::mouseClick(button(), Qt::LeftButton);
 
-        QCOMPARE(m_prompter.shown().size(), 1);
-        QCOMPARE(m_prompter.shown()[0].text, message);
-        QCOMPARE(m_prompter.shown()[0].flags, 16);
-        QVERIFY(m_sender.sent.isEmpty());
+        QCOMPARE(m_fx->prompter.shown().size(), 1);
+        QCOMPARE(m_fx->prompter.shown()[0].text, message);
+        QCOMPARE(m_fx->prompter.shown()[0].flags, 16);
+        QVERIFY(m_fx->sender.sent.isEmpty());
         QCOMPARE(m_registered->count(), 0);
         QVERIFY(m_window->isVisible());
         for (int i = 0; i < 5; ++i)
@@ -131,10 +124,10 @@ private slots:
         typeForm({QStringLiteral("user01"), QStringLiteral("abcdef"), QStringLiteral("abcdef"), QStringLiteral(u" 张三 "), QStringLiteral("10001")});
         QTest::mouseClick(button(), Qt::LeftButton);
 
-        QVERIFY(m_prompter.shown().isEmpty());
-        QCOMPARE(m_sender.sent.size(), 1);
-        QCOMPARE(m_sender.sent[0].first, gbk::encode(u"注册"));
-        QCOMPARE(m_sender.sent[0].second, "user01\r\nabcdef\r\n" + gbk::encode(u" 张三 ") + "\r\n10001");
+        QVERIFY(m_fx->prompter.shown().isEmpty());
+        QCOMPARE(m_fx->sender.sent.size(), 1);
+        QCOMPARE(m_fx->sender.sent[0].first, gbk::encode(u"注册"));
+        QCOMPARE(m_fx->sender.sent[0].second, "user01\r\nabcdef\r\n" + gbk::encode(u" 张三 ") + "\r\n10001");
         QCOMPARE(m_registered->count(), 1);
         QCOMPARE(m_registered->at(0).at(0).toString(), QStringLiteral("user01"));
         QVERIFY(!m_window->isVisible());
@@ -147,8 +140,8 @@ private slots:
         pasteText(edit(4), QStringLiteral(u"张三\r\n12345\r\n"));
         QCOMPARE(edit(4)->text(), QStringLiteral(u"张三12345"));
         QTest::mouseClick(button(), Qt::LeftButton);
-        QCOMPARE(m_sender.sent.size(), 1);
-        QCOMPARE(m_sender.sent[0].second, "user01\r\nsecret1\r\n" + gbk::encode(u"张三12345") + "\r\n");
+        QCOMPARE(m_fx->sender.sent.size(), 1);
+        QCOMPARE(m_fx->sender.sent[0].second, "user01\r\nsecret1\r\n" + gbk::encode(u"张三12345") + "\r\n");
     }
 
     void enterRegistersOnlyFromTheQqNumberBox_data()
@@ -165,10 +158,10 @@ private slots:
         typeForm({QStringLiteral("user01"), QStringLiteral("secret1"), QStringLiteral("secret1"), QStringLiteral("nick"), QString()});
         edit(box)->setFocus();
         QTest::keyClick(edit(box), Qt::Key_Return);
-        QCOMPARE(m_sender.sent.size(), sends);
+        QCOMPARE(m_fx->sender.sent.size(), sends);
         QCOMPARE(m_registered->count(), sends);
         QCOMPARE(m_window->isVisible(), sends == 0);
-        QVERIFY(m_prompter.shown().isEmpty());
+        QVERIFY(m_fx->prompter.shown().isEmpty());
     }
 
 private:
@@ -180,10 +173,7 @@ private:
             typeText(edit(i + 1), texts[i]);
     }
 
-    ScriptedPrompter m_prompter;
-    RecordingSender m_sender;
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<Client> m_client;
+    std::unique_ptr<ClientFixture> m_fx;
     std::unique_ptr<RegisterWindow> m_window;
     std::unique_ptr<QSignalSpy> m_registered;
 };

@@ -1,15 +1,13 @@
 #include "accounts/ui/ServerSettingsWindow.h"
 
 #include "TypeText.h"
-#include "core/Client.h"
-#include "base/ScriptedPrompter.h"
+#include "ClientFixture.h"
 
 #include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QtTest>
 
 using namespace korvane;
@@ -21,20 +19,15 @@ class ServerSettingsWindowTest : public QObject
 private slots:
     void init()
     {
-        m_dir = std::make_unique<QTemporaryDir>();
-        m_prompter.clear();
-        QVERIFY(QDir(m_dir->path()).mkpath(QStringLiteral("config")));
-        writeConfig("[server]\r\nip=10.1.2.3\r\nport=020116\r\n");
-        m_client = std::make_unique<Client>(m_dir->path(), m_prompter);
-        m_client->records.state.serverHost = "10.1.2.3";
-        m_client->records.state.serverPort = 20116;
+        m_fx = std::make_unique<ClientFixture>("[server]\r\nip=10.1.2.3\r\nport=020116\r\n");
+        m_fx->client->records.state.serverHost = "10.1.2.3";
+        m_fx->client->records.state.serverPort = 20116;
         open();
     }
     void cleanup()
     {
         m_window.reset();
-        m_client.reset();
-        m_dir.reset();
+        m_fx.reset();
     }
 
     void controlsSitAtTheirPlaces_data()
@@ -84,11 +77,11 @@ private slots:
         retype(QStringLiteral("other.example"), port);
         QTest::mouseClick(button(3), Qt::LeftButton);
 
-        QCOMPARE(m_prompter.shown().size(), 1);
-        QCOMPARE(m_prompter.shown()[0].text, QStringLiteral(u"服务器端口设置应该在1-65535之间，请检查"));
-        QCOMPARE(m_prompter.shown()[0].flags, 16);
+        QCOMPARE(m_fx->prompter.shown().size(), 1);
+        QCOMPARE(m_fx->prompter.shown()[0].text, QStringLiteral(u"服务器端口设置应该在1-65535之间，请检查"));
+        QCOMPARE(m_fx->prompter.shown()[0].flags, 16);
         QCOMPARE(readConfig(), before);
-        QCOMPARE(m_client->records.state.serverHost, QByteArray("10.1.2.3"));
+        QCOMPARE(m_fx->client->records.state.serverHost, QByteArray("10.1.2.3"));
         QVERIFY(m_window->isVisible());
         QCOMPARE(edit(2)->text(), port);
     }
@@ -119,11 +112,11 @@ private slots:
         retype(host, port);
         QTest::mouseClick(button(3), Qt::LeftButton);
 
-        QVERIFY(m_prompter.shown().isEmpty());
+        QVERIFY(m_fx->prompter.shown().isEmpty());
         QVERIFY(!m_window->isVisible());
         QCOMPARE(m_window->result(), int(QDialog::Accepted));
-        QCOMPARE(m_client->records.state.serverHost, storedHost.toLatin1());
-        QCOMPARE(m_client->records.state.serverPort, storedPort.toInt());
+        QCOMPARE(m_fx->client->records.state.serverHost, storedHost.toLatin1());
+        QCOMPARE(m_fx->client->records.state.serverPort, storedPort.toInt());
         // The next window shows what config.ini now holds.
         open();
         QCOMPARE(edit(1)->text(), storedHost);
@@ -136,8 +129,8 @@ private slots:
         pasteText(edit(1), QStringLiteral("archive.example\r\n[EFWindow]\r\nfront=yes"));
         QTest::mouseClick(button(3), Qt::LeftButton);
         QVERIFY(!m_window->isVisible());
-        QCOMPARE(m_client->config.read("EFWindow", "front"), QByteArray());
-        QCOMPARE(m_client->config.read("server", "ip"), QByteArray("archive.example[EFWindow]front=yes"));
+        QCOMPARE(m_fx->client->config.read("EFWindow", "front"), QByteArray());
+        QCOMPARE(m_fx->client->config.read("server", "ip"), QByteArray("archive.example[EFWindow]front=yes"));
     }
 
     void enterAndCancelWriteNothing()
@@ -152,13 +145,13 @@ private slots:
         QVERIFY(!m_window->isVisible());
         QCOMPARE(m_window->result(), int(QDialog::Rejected));
         QCOMPARE(readConfig(), before);
-        QCOMPARE(m_client->records.state.serverPort, 20116);
+        QCOMPARE(m_fx->client->records.state.serverPort, 20116);
     }
 
 private:
     void open()
     {
-        m_window = std::make_unique<ServerSettingsWindow>(*m_client);
+        m_window = std::make_unique<ServerSettingsWindow>(*m_fx->client);
         m_window->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
     }
@@ -169,17 +162,8 @@ private:
         clearText(edit(2));
         typeText(edit(2), port);
     }
-    void writeConfig(const QByteArray& content)
-    {
-        QFile file(m_dir->filePath(QStringLiteral("config/config.ini")));
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(content);
-    }
-    QByteArray readConfig() const
-    {
-        QFile file(m_dir->filePath(QStringLiteral("config/config.ini")));
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    }
+    void writeConfig(const QByteArray& content) { QVERIFY(m_fx->writeFile(QStringLiteral("config/config.ini"), content)); }
+    QByteArray readConfig() const { return m_fx->readFile(QStringLiteral("config/config.ini")); }
     QLineEdit* edit(int number) const
     {
         return m_window->findChild<QLineEdit*>(QStringLiteral(u"编辑框%1").arg(number));
@@ -189,9 +173,7 @@ private:
         return m_window->findChild<QPushButton*>(QStringLiteral(u"按钮%1").arg(number));
     }
 
-    ScriptedPrompter m_prompter;
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<Client> m_client;
+    std::unique_ptr<ClientFixture> m_fx;
     std::unique_ptr<ServerSettingsWindow> m_window;
 };
 

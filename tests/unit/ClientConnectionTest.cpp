@@ -6,13 +6,13 @@
 #include "NestedLoopPrompter.h"
 #include "ScriptedServer.h"
 #include "TestText.h"
-#include "base/ScriptedPrompter.h"
 #include "wire/BlockReader.h"
 #include "wire/MessageCodes.h"
 #include "wire/PackedBlock.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QPointer>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -26,6 +26,7 @@ class ClientConnectionTest : public testing::Test
 protected:
     ClientConnectionTest() : client(dir.path(), prompter)
     {
+        prompter.nested = false;
         client.keeper.setView(&view);
         client.records.state.localVersion = "v1.2";
         client.records.state.serverHost = "127.0.0.1";
@@ -33,7 +34,9 @@ protected:
     ~ClientConnectionTest() override { client.keeper.setView(nullptr); }
 
     QTemporaryDir dir;
-    korvane::ScriptedPrompter prompter;
+    // Answers at once; a test that sets `nested` gets boxes that run a real nested loop, as on
+    // the desktop.
+    NestedLoopPrompter prompter{};
     RecordingView view;
     korvane::Client client;
 };
@@ -114,51 +117,39 @@ TEST_F(ClientConnectionTest, BlocksOfAConnectionThatAHandlerReplacedAreDropped)
     server.last()->flush();
     ASSERT_TRUE(waitUntil([&] { return server.sockets.size() == 2; }));
     server.reply(g(u"提示"), "64" + g(u"新连接的消息"));
+    // The old connection's notice came in the same read as "权限", before the new connection
+    // existed: had it been shown, it would be the first box.
     ASSERT_TRUE(waitUntil([&] { return !prompter.shown().isEmpty(); }));
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     ASSERT_EQ(prompter.shown().size(), 1);
     EXPECT_EQ(prompter.shown()[0].text, QStringLiteral(u"新连接的消息"));
 }
 
-} // namespace
-
-namespace {
-
-// The client's core with message boxes that run a real nested loop, as on the desktop.
-class NestedBoxConnectionTest : public testing::Test
-{
-protected:
-    NestedBoxConnectionTest() : client(dir.path(), prompter)
-    {
-        client.keeper.setView(&view);
-        client.records.state.localVersion = "v1.2";
-        client.records.state.serverHost = "127.0.0.1";
-    }
-    ~NestedBoxConnectionTest() override { client.keeper.setView(nullptr); }
-
-    QTemporaryDir dir;
-    NestedLoopPrompter prompter;
-    RecordingView view;
-    korvane::Client client;
-};
-
 // A box shown from an arrival, while the server closes the connection right after it: the lost
 // connection is handled inside the box's loop and the keeper connects anew, which replaces the
 // socket whose arrival is still on the stack. That socket must outlive the arrival.
-TEST_F(NestedBoxConnectionTest, ConnectionLostUnderABoxOpenedByAnArrivalKeepsItsSocketAlive)
+TEST_F(ClientConnectionTest, ConnectionLostUnderABoxOpenedByAnArrivalKeepsItsSocketAlive)
 {
+    prompter.nested = true;
     ScriptedServer server;
     client.records.state.serverPort = server.port();
     client.keeper.start();
     ASSERT_TRUE(waitUntil([&] { return server.sockets.size() == 1 && client.records.state.connected; }));
 
     prompter.closeWhen = [&] { return server.sockets.size() == 2; }; // the keeper connected anew
+    // The client's socket that delivers the notice: its readyRead is on the stack below the box.
+    const QPointer<QTcpSocket> delivering = client.connection.findChild<QTcpSocket*>();
+    ASSERT_TRUE(delivering);
+    bool aliveWhenTheBoxCloses = false;
+    prompter.afterClose = [&] { aliveWhenTheBoxCloses = !delivering.isNull(); };
     QTcpSocket* socket = server.sockets.first();
     socket->write(korvane::Pack(g(u"提示") + "16" + g(u"密码错误")));
     socket->flush();
     socket->disconnectFromHost();
 
     ASSERT_TRUE(waitUntil([&] { return prompter.boxesRun == 1 && server.sockets.size() == 2; }));
+    EXPECT_TRUE(aliveWhenTheBoxCloses) << "the socket was deleted while its signal was on the stack";
+    // Once the arrival has returned, the old socket goes.
+    EXPECT_TRUE(waitUntil([&] { return delivering.isNull(); }));
     ASSERT_TRUE(waitUntil([&] { return client.records.state.connected; }));
     // The new connection works: a notice on it is shown.
     prompter.closeWhen = nullptr;

@@ -2,9 +2,8 @@
 
 // An archive window over a fresh client in a temporary run directory, with a recording sender
 // and a device whose cache file is a fixture of tests/data/archive.
-#include "../unit/FakeSeams.h"
-#include "core/Client.h"
-#include "base/ScriptedPrompter.h"
+#include "ClientFixture.h"
+#include "TestText.h"
 #include "archive/ui/ArchiveGridModel.h"
 #include "archive/ui/ArchiveGridView.h"
 #include "archive/ui/ArchiveWindow.h"
@@ -18,15 +17,9 @@
 
 #include <memory>
 
-inline QByteArray g(const char16_t* text)
-{
-    return korvane::gbk::encode(QStringView(text));
-}
-
 inline QByteArray archiveFixture(const char* name)
 {
-    QFile file(QStringLiteral(KORVANE_TEST_DATA_DIR "/archive/") + QString::fromLatin1(name));
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    return readFixture(QStringLiteral("archive/") + QString::fromLatin1(name));
 }
 
 // Types `text` into the grid's cursor cell as a user does: the first key opens the cell's
@@ -40,12 +33,11 @@ inline void typeIntoCell(korvane::ArchiveGridView* grid, const QString& text)
         QTest::keyClicks(editor, text.mid(1));
 }
 
-struct ArchiveUi
+struct ArchiveUi : ClientFixture
 {
     ArchiveUi()
     {
         QDir(dir.path()).mkpath(QStringLiteral("buffer"));
-        client = std::make_unique<korvane::Client>(dir.path(), prompter);
         client->records.user.userName = "admin01";
         client->records.user.permissionLevel = 999999;
         // Device 101 (the fixture's pump) between two others.
@@ -54,11 +46,7 @@ struct ArchiveUi
             + "102\ty\tN-102\t2\t2\tpw\tp102\r\n");
         window = std::make_unique<korvane::ArchiveWindow>(*client, sender);
     }
-    ~ArchiveUi()
-    {
-        window.reset();
-        client.reset();
-    }
+    ~ArchiveUi() { window.reset(); }
 
     // Opens device 101 as a digest match does: its index entry becomes the transfer's device,
     // `fixture` its cache file.
@@ -91,9 +79,5 @@ struct ArchiveUi
         return model(n)->index(row, column).data().toString();
     }
 
-    QTemporaryDir dir;
-    korvane::ScriptedPrompter prompter;
-    RecordingSender sender;
-    std::unique_ptr<korvane::Client> client;
     std::unique_ptr<korvane::ArchiveWindow> window;
 };

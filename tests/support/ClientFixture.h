@@ -1,0 +1,58 @@
+#pragma once
+
+// A client's core in a fresh temporary run directory: the configuration it starts with, a
+// prompter that records every box and answers from a script, and a recording sender that a
+// window can be given instead of the network. Window tests build on it instead of making their
+// own folders, configuration files and clients.
+#include "FakeSeams.h"
+#include "NestedLoopPrompter.h"
+#include "core/Client.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <memory>
+
+struct ClientFixture
+{
+    // `configText` becomes config/config.ini before the client reads it; empty writes none.
+    explicit ClientFixture(const QByteArray& configText = {})
+    {
+        prompter.nested = false;
+        if (!configText.isEmpty())
+            writeFile(QStringLiteral("config/config.ini"), configText);
+        client = std::make_unique<korvane::Client>(dir.path(), prompter);
+    }
+    ~ClientFixture() { client.reset(); }
+
+    // The configuration text that points the client at a server on the loopback port.
+    static QByteArray serverConfig(quint16 port)
+    {
+        return "[server]\r\nip=127.0.0.1\r\nport=" + QByteArray::number(port) + "\r\n";
+    }
+
+    QString filePath(const QString& relative) const { return dir.filePath(relative); }
+
+    QByteArray readFile(const QString& relative) const
+    {
+        QFile file(filePath(relative));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    bool writeFile(const QString& relative, const QByteArray& content) const
+    {
+        const QString path = filePath(relative);
+        QDir().mkpath(QFileInfo(path).path());
+        QFile file(path);
+        return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
+    }
+
+    QTemporaryDir dir;
+    // Answers at once unless a test sets prompter.nested, which makes each box run a nested
+    // event loop as a real message box does.
+    NestedLoopPrompter prompter;
+    // For windows that take a sender: what they would have sent, without a connection.
+    RecordingSender sender;
+    std::unique_ptr<korvane::Client> client;
+};
