@@ -4,6 +4,7 @@
 #include "base/Prompter.h"
 #include "base/Records.h"
 #include "net/Dispatcher.h"
+#include "net/Sender.h"
 #include "text/Gbk.h"
 #include "text/PayloadText.h"
 #include "text/TextToInteger.h"
@@ -11,12 +12,33 @@
 
 namespace korvane {
 
-AccountSession::AccountSession(Records& records, Dispatcher& dispatcher, Prompter& prompter, QObject* parent)
-    : QObject(parent), m_records(records), m_prompter(prompter)
+AccountSession::AccountSession(Records& records, Dispatcher& dispatcher, Sender& sender, Prompter& prompter,
+                               QObject* parent)
+    : QObject(parent), m_records(records), m_sender(sender), m_prompter(prompter)
 {
     dispatcher.on(code::kLogin, [this](const Message& m) { applyLoginReply(PayloadText(m.payload)); });
     dispatcher.on(code::kPermission, [this](const Message& m) { onPermission(m.payload); });
     dispatcher.on(code::kChangePassword, [this](const Message& m) { onChangeReply(m.payload); });
+}
+
+void AccountSession::pressLogin(const QByteArray& userName, const QByteArray& password)
+{
+    CurrentUser& user = m_records.user;
+    user.userName = userName;
+    user.password = password;
+    if (!m_records.state.connected) {
+        m_prompter.show(QStringLiteral(u"与服务器未连接,请检查网络"), box::kStop);
+        return;
+    }
+    if (const auto message = CheckLoginInput(user.userName, user.password)) {
+        m_prompter.show(*message, box::kStop);
+        return;
+    }
+    if (m_records.state.loggedIn) {
+        logOut();
+        return;
+    }
+    m_sender.send(code::kLogin, LoginPayload(user.userName, user.password));
 }
 
 void AccountSession::applyLoginReply(QByteArrayView text)

@@ -7,6 +7,7 @@ namespace korvane {
 
 class Dispatcher;
 class Prompter;
+class Sender;
 struct Records;
 
 // The protocol state of the logged-in account: the login reply, a changed permission level
@@ -17,7 +18,13 @@ class AccountSession : public QObject
     Q_OBJECT
 
 public:
-    AccountSession(Records& records, Dispatcher& dispatcher, Prompter& prompter, QObject* parent = nullptr);
+    AccountSession(Records& records, Dispatcher& dispatcher, Sender& sender, Prompter& prompter,
+                   QObject* parent = nullptr);
+
+    // The login button with the typed user name and password, which become the current user's:
+    // refused with a stop box without a connection or with incomplete input; logs out when
+    // logged in; otherwise sends "登录".
+    void pressLogin(const QByteArray& userName, const QByteArray& password);
 
     // Applies a login reply text: three lines log in, anything else ("假" included) logs out.
     void applyLoginReply(QByteArrayView text);
@@ -39,6 +46,7 @@ private:
     void onChangeReply(QByteArrayView payload);
 
     Records& m_records;
+    Sender& m_sender;
     Prompter& m_prompter;
 };
 

@@ -18,7 +18,7 @@ Client::Client(const QString& runDirectory, Prompter& prompter_, QObject* parent
       m_link(connection),
       keeper(records, sender, m_link, m_keeperTimer),
       versionCheck(records, prompter_, keeper),
-      account(records, dispatcher, prompter_),
+      account(records, dispatcher, sender, prompter_),
       browser(records, dispatcher),
       deviceFetch(records, sender, run, prompter_)
 {

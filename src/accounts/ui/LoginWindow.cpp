@@ -3,11 +3,9 @@
 #include "accounts/ui/LoginDecor.h"
 
 #include "accounts/AccountsLog.h"
-#include "accounts/LoginRules.h"
 #include "core/Client.h"
 #include "base/Prompter.h"
 #include "base/Navigator.h"
-#include "wire/MessageCodes.h"
 #include "core/StartUp.h"
 #include "base/WindowEndpoint.h"
 #include "widgets/ClickableLabel.h"
@@ -158,23 +156,8 @@ void LoginWindow::writeStoreIfChanged()
 
 void LoginWindow::login()
 {
-    CurrentUser& user = m_client.records.user;
-    user.userName = gbk::encode(m_userNameEdit->text());
-    user.password = gbk::encode(m_passwordEdit->text());
     writeStoreIfChanged();
-    if (!m_client.records.state.connected) {
-        m_client.prompter.show(QStringLiteral(u"与服务器未连接,请检查网络"), box::kStop);
-        return;
-    }
-    if (const auto message = CheckLoginInput(user.userName, user.password)) {
-        m_client.prompter.show(*message, box::kStop);
-        return;
-    }
-    if (m_client.records.state.loggedIn) {
-        m_client.account.logOut();
-        return;
-    }
-    m_client.sender.send(code::kLogin, LoginPayload(user.userName, user.password));
+    m_client.account.pressLogin(gbk::encode(m_userNameEdit->text()), gbk::encode(m_passwordEdit->text()));
 }
 
 void LoginWindow::onLoggedIn()
