@@ -7,7 +7,9 @@
 #include "browser/ui/MainWindow.h"
 #include "browser/ui/OrgTreePane.h"
 
+#include <QApplication>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QListView>
 #include <QMenu>
 #include <QPushButton>
@@ -115,6 +117,44 @@ private slots:
         QVERIFY(root->child(1)->isExpanded());
         QVERIFY(!tree()->currentItem());
         QCOMPARE(indexRequests(), 0);
+    }
+
+    void rootStaysCollapsedWithoutUnits()
+    {
+        QVERIFY(m_ui->login->startUp({}));
+        QVERIFY(waitUntil([&] { return m_ui->client->records.state.connected && m_server->last(); }));
+        m_server->reply(g(u"登录"), "ok\r\n" + g(u"测试") + "\r\n999999");
+        QTRY_VERIFY(m_ui->windows->main());
+        m_main = m_ui->windows->main();
+        QTRY_COMPARE(m_server->withCode(g(u"树名")).size(), 1);
+        // Departments whose unit lists hold nothing that reads as a unit.
+        m_server->reply(g(u"树名"), g(u"生产部[#0#]10000[#1#]坏单位[&0&]质检部[#0#]20000[#1#]坏单位"));
+        QTRY_VERIFY(node(QStringLiteral(u"质检部")));
+        QVERIFY(!tree()->topLevelItem(0)->isExpanded());
+    }
+
+    // Dragging the tree's edge across rows, one of them out of reach, neither changes the
+    // current node nor asks anything of the server or the user.
+    void draggingTheTreeEdgeAcrossRowsKeepsTheCurrentNode()
+    {
+        logIn(10000);
+        openUnit(QStringLiteral(u"一车间"));
+        QTreeWidgetItem* current = tree()->currentItem();
+        const QPoint start = tree()->visualItemRect(current).center();
+        const QPoint end = tree()->visualItemRect(node(QStringLiteral(u"化验室"))).center();
+        QWidget* viewport = tree()->viewport();
+        QTest::mousePress(viewport, Qt::LeftButton, {}, start);
+        for (int y = start.y(); y <= end.y(); y += 4) {
+            const QPointF at(start.x() + 10, y);
+            QMouseEvent move(QEvent::MouseMove, at, viewport->mapToGlobal(at), Qt::NoButton, Qt::LeftButton,
+                             Qt::NoModifier);
+            QApplication::sendEvent(viewport, &move);
+        }
+        QTest::mouseRelease(viewport, Qt::LeftButton, {}, QPoint(start.x() + 10, end.y()));
+        QCOMPARE(tree()->currentItem(), current);
+        QVERIFY(m_ui->prompter.shown().isEmpty());
+        QVERIFY(m_server->awaitMarker(m_ui->client->sender));
+        QCOMPARE(indexRequests(), 1);
     }
 
     void treeMenuRefreshesWithoutChangingTheCurrentNode()
