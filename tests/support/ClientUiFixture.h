@@ -7,6 +7,7 @@
 #include "TestText.h"
 #include "accounts/ui/LoginWindow.h"
 #include "app/WindowOwner.h"
+#include "browser/ui/MainWindow.h"
 
 #include <memory>
 
@@ -29,3 +30,20 @@ struct ClientUi : ClientFixture
     std::unique_ptr<korvane::WindowOwner> windows;
     korvane::LoginWindow* login = nullptr;
 };
+
+// Starts the client against a scripted server and waits until it is connected.
+inline bool ConnectToScriptedServer(ClientUi& ui, ScriptedServer& server)
+{
+    return ui.login->startUp({}) && waitUntil([&] { return ui.client->records.state.connected && server.last(); });
+}
+
+// Connects, answers the login as the server would, with the nickname 测试 and `level`, and
+// returns the main window that opens (null when it does not).
+inline korvane::MainWindow* LogInThroughScriptedServer(ClientUi& ui, ScriptedServer& server, int level)
+{
+    if (!ConnectToScriptedServer(ui, server))
+        return nullptr;
+    server.reply(g(u"登录"), "ok\r\n" + g(u"测试") + "\r\n" + QByteArray::number(level));
+    waitUntil([&] { return ui.windows->main() != nullptr; });
+    return ui.windows->main();
+}

@@ -68,11 +68,8 @@ class DeviceBrowserTest : public QObject
 
     void logIn(int level)
     {
-        QVERIFY(m_ui->login->startUp({}));
-        QVERIFY(waitUntil([&] { return m_ui->client->records.state.connected && m_server->last(); }));
-        m_server->reply(g(u"登录"), "ok\r\n" + g(u"测试") + "\r\n" + QByteArray::number(level));
-        QTRY_VERIFY(m_ui->windows->main());
-        m_main = m_ui->windows->main();
+        m_main = LogInThroughScriptedServer(*m_ui, *m_server, level);
+        QVERIFY(m_main);
         DeviceListPane* pane = m_main->listPane();
         connect(pane, &DeviceListPane::browseRequested, this, [this](int value) { m_browsed.append(value); });
         connect(pane, &DeviceListPane::labelsRequested, this, [this] { ++m_labelRuns; });
@@ -121,11 +118,8 @@ private slots:
 
     void rootStaysCollapsedWithoutUnits()
     {
-        QVERIFY(m_ui->login->startUp({}));
-        QVERIFY(waitUntil([&] { return m_ui->client->records.state.connected && m_server->last(); }));
-        m_server->reply(g(u"登录"), "ok\r\n" + g(u"测试") + "\r\n999999");
-        QTRY_VERIFY(m_ui->windows->main());
-        m_main = m_ui->windows->main();
+        m_main = LogInThroughScriptedServer(*m_ui, *m_server, 999999);
+        QVERIFY(m_main);
         QTRY_COMPARE(m_server->withCode(g(u"树名")).size(), 1);
         // Departments whose unit lists hold nothing that reads as a unit.
         m_server->reply(g(u"树名"), g(u"生产部[#0#]10000[#1#]坏单位[&0&]质检部[#0#]20000[#1#]坏单位"));
@@ -297,8 +291,7 @@ private slots:
 
     void indexReplyWhileTheMainWindowIsClosedStillReplacesTheIndex()
     {
-        QVERIFY(m_ui->login->startUp({}));
-        QVERIFY(waitUntil([&] { return m_ui->client->records.state.connected && m_server->last(); }));
+        QVERIFY(ConnectToScriptedServer(*m_ui, *m_server));
         m_server->reply(g(u"设名"), indexText());
         m_server->reply(g(u"树名"), kTree); // dropped: no main window
         QTRY_COMPARE(m_ui->client->records.deviceIndex.size(), 4);

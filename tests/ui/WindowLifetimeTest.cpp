@@ -16,16 +16,7 @@ class WindowLifetimeTest : public QObject
     std::unique_ptr<ScriptedServer> m_server;
     std::unique_ptr<ClientUi> m_ui;
 
-    MainWindow* logIn(int level)
-    {
-        if (!m_ui->login->startUp({}))
-            return nullptr;
-        if (!waitUntil([&] { return m_ui->client->records.state.connected && m_server->last(); }))
-            return nullptr;
-        m_server->reply(g(u"登录"), "ok\r\n" + g(u"测试") + "\r\n" + QByteArray::number(level));
-        waitUntil([&] { return m_ui->windows->main() != nullptr; });
-        return m_ui->windows->main();
-    }
+    MainWindow* logIn(int level) { return LogInThroughScriptedServer(*m_ui, *m_server, level); }
 
 private slots:
     void init()
