@@ -8,7 +8,7 @@ packages=(
     qt6-base-dev libqt6sql6-sqlite libgl-dev
     zlib1g-dev libqrencode-dev libsodium-dev
     libgtest-dev libgmock-dev libbenchmark-dev
-    xvfb xauth imagemagick xdotool fonts-wqy-microhei zbar-tools
+    xvfb xauth imagemagick xdotool fonts-wqy-microhei zbar-tools shellcheck
 )
 
 missing=()

@@ -28,7 +28,8 @@ printf '[server]\r\nip=127.0.0.1\r\nport=%s\r\n' "$port" >"$work/run/config/conf
 Xvfb -displayfd 3 -screen 0 1100x720x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
 pids+=("$!")
 for _ in $(seq 1 50); do [ -s "$work/display" ] && break; sleep 0.1; done
-export DISPLAY=":$(head -n 1 "$work/display")"
+display=$(head -n 1 "$work/display")
+export DISPLAY=":$display"
 
 KORVANE_HOME="$work/run" build/bin/korvane >"$work/client.log" 2>&1 &
 pids=("$!" "${pids[@]}")
