@@ -102,6 +102,11 @@ echo "demo accounts (password korvane1): admin01 (999999), audit01 (888888), dep
 if ! tr -d '\r' 2>/dev/null <"$run/config/config.ini" | grep -qx "port=$port"; then
     printf '[server]\r\nip=127.0.0.1\r\nport=%s\r\n' "$port" >"$run/config/config.ini"
 fi
+# The user guide that "帮助主题(&H)" opens, in the run directory as in an installation.
+if [ -d "$bin/help" ]; then
+    rm -rf "$run/help"
+    cp -R "$bin/help" "$run/help"
+fi
 
 client="$bin/korvane"
 if [ -n "${DISPLAY:-}" ] && [ "$headless" = 0 ]; then

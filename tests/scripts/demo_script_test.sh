@@ -29,4 +29,5 @@ fi
 size=$(identify -format '%wx%h' "$shot")
 [ "$size" = 306x347 ] || fail "the screenshot is $size, not the login window (306x347)"
 grep -q 'connected$' "$work/server.log" || fail "the client did not connect to the demo server"
+[ -f "$work/run/help/index.html" ] || fail "the user guide is not in the demo run directory"
 echo "the demo started the client; its login window is in $shot"

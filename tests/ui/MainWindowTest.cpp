@@ -202,6 +202,11 @@ private slots:
     void helpAndWebSiteGoToTheDesktop()
     {
         MainWindow* main = openMain();
+        const QString guide = QDir(m_ui->dir.path()).filePath(QStringLiteral("help/index.html"));
+        QVERIFY(QDir().mkpath(QFileInfo(guide).absolutePath()));
+        QFile file(guide);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
         UrlCatcher catcher;
         QDesktopServices::setUrlHandler(QStringLiteral("file"), &catcher, "open");
         QDesktopServices::setUrlHandler(QStringLiteral("https"), &catcher, "open");
@@ -210,8 +215,28 @@ private slots:
         QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
         QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
         QCOMPARE(catcher.urls.size(), 2);
-        QCOMPARE(catcher.urls[0].toLocalFile(), QDir::current().absoluteFilePath(QStringLiteral("help.chm")));
+        QCOMPARE(catcher.urls[0].toLocalFile(), guide);
         QCOMPARE(catcher.urls[1].scheme(), QStringLiteral("https"));
+        QVERIFY(m_ui->prompter.shown().isEmpty());
+    }
+
+    void aMissingHelpFileIsToldToTheUser()
+    {
+        MainWindow* main = openMain();
+        QTemporaryDir program;
+        main->setHelpLocations({m_ui->dir.path(), program.path(), true});
+        UrlCatcher catcher;
+        QDesktopServices::setUrlHandler(QStringLiteral("file"), &catcher, "open");
+        action(main, QStringLiteral(u"帮助主题(&H)"))->trigger();
+        QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+        QVERIFY(catcher.urls.isEmpty());
+        QCOMPARE(m_ui->prompter.shown().size(), 1);
+        const auto& shown = m_ui->prompter.shown()[0];
+        QVERIFY2(shown.text.startsWith(QStringLiteral(u"找不到帮助文件")), qPrintable(shown.text));
+        // Where it was looked for, so that the user or an administrator can put it there.
+        QVERIFY(shown.text.contains(QDir::toNativeSeparators(QDir(m_ui->dir.path()).filePath(QStringLiteral("help.chm")))));
+        QVERIFY(shown.text.contains(QDir::toNativeSeparators(QDir(program.path()).filePath(QStringLiteral("help/index.html")))));
+        QCOMPARE(shown.flags, box::kWarning);
     }
 
     void firstActivationOffersAHandedFileOnce()

@@ -26,6 +26,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QMouseEvent>
+#include <QOperatingSystemVersion>
 #include <QPushButton>
 #include <QSystemTrayIcon>
 #include <QTreeWidget>
@@ -65,6 +66,8 @@ MainWindow::MainWindow(Client& client, Navigator& navigator, QWidget* parent)
     setMinimumSize(kMinimumWidth, kMinimumHeight);
     setGeometry(50, 50, kMinimumWidth, kMinimumHeight);
     m_trayAvailable = QSystemTrayIcon::isSystemTrayAvailable();
+    m_helpLocations = {m_client.run.root(), QCoreApplication::applicationDirPath(),
+                       QOperatingSystemVersion::currentType() == QOperatingSystemVersion::Windows};
     buildControls();
     buildMenus();
     buildTray();
@@ -395,7 +398,18 @@ void MainWindow::restoreFromTray()
 
 void MainWindow::openHelp()
 {
-    QDesktopServices::openUrl(QUrl::fromLocalFile(QDir::current().absoluteFilePath(QStringLiteral("help.chm"))));
+    const std::optional<QString> file = FindHelpFile(m_helpLocations);
+    if (!file) {
+        QStringList places;
+        for (const QString& candidate : HelpFileCandidates(m_helpLocations))
+            places.append(QDir::toNativeSeparators(candidate));
+        m_client.prompter.show(QStringLiteral(u"找不到帮助文件（用户指南），请重新安装 Korvane。\n已查找：\n")
+                                   + places.join(u'\n'),
+                               box::kWarning);
+        return;
+    }
+    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(*file)))
+        m_client.prompter.show(QStringLiteral(u"无法打开帮助文件：\n") + QDir::toNativeSeparators(*file), box::kWarning);
 }
 
 void MainWindow::openWebSite()
