@@ -13,6 +13,7 @@
 #include "widgets/ClickableLabel.h"
 #include "widgets/DesignPlace.h"
 #include "widgets/PictureButton.h"
+#include "widgets/ScreenFit.h"
 #include "platform/WorkingSet.h"
 #include "text/Gbk.h"
 
@@ -45,6 +46,7 @@ LoginWindow::LoginWindow(Client& client, Navigator& navigator, QWidget* parent)
 {
     setObjectName(QStringLiteral("LoginWindow"));
     setFixedSize(306, 347);
+    KeepOnScreen(this);
     setWindowIcon(QIcon(QStringLiteral(":/pictures/app-icon.png")));
     buildControls();
     connect(m_endpoint, &WindowEndpoint::raiseRequested, this, &LoginWindow::bringToFront);

@@ -9,6 +9,7 @@
 #include "widgets/DesignPlace.h"
 #include "widgets/PartStatusBar.h"
 #include "widgets/PictureButton.h"
+#include "widgets/ScreenFit.h"
 #include "browser/ui/DeviceListPane.h"
 #include "browser/ui/OrgTreePane.h"
 #include "wire/MessageCodes.h"
@@ -65,6 +66,7 @@ MainWindow::MainWindow(Client& client, Navigator& navigator, QWidget* parent)
     setObjectName(QStringLiteral("MainWindow"));
     setMinimumSize(kMinimumWidth, kMinimumHeight);
     setGeometry(50, 50, kMinimumWidth, kMinimumHeight);
+    KeepOnScreen(this);
     m_trayAvailable = QSystemTrayIcon::isSystemTrayAvailable();
     m_helpLocations = {m_client.run.root(), QCoreApplication::applicationDirPath(),
                        QOperatingSystemVersion::currentType() == QOperatingSystemVersion::Windows};
@@ -237,8 +239,9 @@ void MainWindow::prepareForDestruction()
 void MainWindow::resizeEvent(QResizeEvent* event)
 {
     QMainWindow::resizeEvent(event);
-    if (width() < kMinimumWidth || height() < kMinimumHeight)
-        resize(qMax(width(), kMinimumWidth), qMax(height(), kMinimumHeight));
+    // The minimum is the design's, or less on a screen too small for it.
+    if (width() < minimumWidth() || height() < minimumHeight())
+        resize(qMax(width(), minimumWidth()), qMax(height(), minimumHeight()));
     layoutControls();
 }
 
