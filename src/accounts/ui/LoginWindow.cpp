@@ -12,6 +12,7 @@
 #include "base/WindowEndpoint.h"
 #include "widgets/ClickableLabel.h"
 #include "widgets/DesignPlace.h"
+#include "widgets/Picture.h"
 #include "widgets/PictureButton.h"
 #include "widgets/ScreenFit.h"
 #include "platform/WorkingSet.h"
@@ -208,8 +209,9 @@ void LoginWindow::showLoggedOutLook()
 void LoginWindow::setLoginButtonLook(bool logout)
 {
     const QString name = logout ? QStringLiteral("logout") : QStringLiteral("login");
-    m_loginButton->setPictures(QPixmap(QStringLiteral(":/pictures/button-") + name + QStringLiteral(".gif")),
-                               QPixmap(QStringLiteral(":/pictures/button-") + name + QStringLiteral("-hot.gif")));
+    const qreal ratio = devicePixelRatioF();
+    m_loginButton->setPictures(LoadPicture(QStringLiteral(":/pictures/button-") + name + QStringLiteral(".gif"), ratio),
+                               LoadPicture(QStringLiteral(":/pictures/button-") + name + QStringLiteral("-hot.gif"), ratio));
     m_loginButton->setProperty("look", name);
 }
 
@@ -233,7 +235,10 @@ void LoginWindow::buildControls()
     m_background = placeControl(new LoginBackground(this), "动画框1", 0, 0, 310, 350);
 
     m_statusPicture = placeControl(new QLabel(this), "动画物体1", 152, 40, 24, 24);
-    m_statusPicture->setAlignment(Qt::AlignCenter);
+    // The 20 × 20 picture in the middle, scaled to that room: a "@2x" picture then fills it
+    // with its double pixels.
+    m_statusPicture->setContentsMargins(2, 2, 2, 2);
+    m_statusPicture->setScaledContents(true);
     m_statusMovie = new QMovie(this);
     m_statusPicture->setMovie(m_statusMovie);
 
@@ -247,8 +252,8 @@ void LoginWindow::buildControls()
         frame->setIconSize(QSize(18, 18));
         frame->setFocusPolicy(Qt::NoFocus);
     }
-    m_userFrame->setIcon(QIcon(BoxGlyph(false)));
-    m_passwordFrame->setIcon(QIcon(BoxGlyph(true)));
+    m_userFrame->setIcon(BoxGlyph(false));
+    m_passwordFrame->setIcon(BoxGlyph(true));
     m_focusFrame = placeControl(new PictureButton(this), "图形按钮5", 10, 142, 280, 38);
     m_focusFrame->setFrameColors(QColor(0x14, 0xa0, 0xa0), QColor());
     m_focusFrame->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -350,7 +355,7 @@ void LoginWindow::setStatusPicture(StatusPicture picture)
     case StatusPicture::LoggedOut: file = ":/pictures/status-logged-out.gif"; break;
     }
     m_statusMovie->stop();
-    m_statusMovie->setFileName(QString::fromLatin1(file));
+    m_statusMovie->setFileName(PictureFile(QString::fromLatin1(file), devicePixelRatioF()));
     m_statusPicture->setProperty("picture", static_cast<int>(picture));
     m_statusMovie->start();
 }
