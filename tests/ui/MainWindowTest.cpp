@@ -6,12 +6,14 @@
 #include "text/TextToInteger.h"
 #include "widgets/PartStatusBar.h"
 #include "browser/ui/MainWindow.h"
+#include "browser/ui/OrgTreePane.h"
 
 #include <QAction>
 #include <QDesktopServices>
 #include <QListView>
 #include <QMenuBar>
 #include <QSystemTrayIcon>
+#include <QToolTip>
 #include <QTreeWidget>
 #include <QtTest>
 
@@ -237,6 +239,37 @@ private slots:
         QVERIFY(shown.text.contains(QDir::toNativeSeparators(QDir(m_ui->dir.path()).filePath(QStringLiteral("help.chm")))));
         QVERIFY(shown.text.contains(QDir::toNativeSeparators(QDir(program.path()).filePath(QStringLiteral("help/index.html")))));
         QCOMPARE(shown.flags, box::kWarning);
+    }
+
+    void aTruncatedTreeNameShowsWholeAsATooltip_data()
+    {
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<bool>("tooltip");
+        QTest::newRow("short name") << QStringLiteral(u"一车间") << false;
+        QTest::newRow("long name") << QStringLiteral(u"第一热电厂锅炉检修车间设备维护班组") << true;
+    }
+    void aTruncatedTreeNameShowsWholeAsATooltip()
+    {
+        QFETCH(QString, caption);
+        QFETCH(bool, tooltip);
+        MainWindow* main = openMain();
+        main->treePane()->applyTreeReply(g(u"生产部[#0#]10000[#1#]") + gbk::encode(caption) + "[#0#]10001");
+        auto* tree = main->findChild<QTreeWidget*>(QStringLiteral(u"树型框1"));
+        tree->expandAll();
+        const QList<QTreeWidgetItem*> found = tree->findItems(caption, Qt::MatchExactly | Qt::MatchRecursive);
+        QCOMPARE(found.size(), 1);
+        const QRect place = tree->visualItemRect(found[0]);
+        QVERIFY(!place.isEmpty());
+
+        QToolTip::hideText();
+        QTRY_VERIFY(!QToolTip::isVisible());
+        const QPoint at = place.center();
+        QHelpEvent help(QEvent::ToolTip, at, tree->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(tree->viewport(), &help);
+        QCOMPARE(QToolTip::isVisible(), tooltip);
+        if (tooltip)
+            QCOMPARE(QToolTip::text(), caption);
+        QToolTip::hideText();
     }
 
     void firstActivationOffersAHandedFileOnce()
