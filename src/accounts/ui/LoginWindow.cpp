@@ -262,8 +262,10 @@ void LoginWindow::buildControls()
     m_userNameEdit = placeControl(new QLineEdit(kUserNamePlaceholder, this), "编辑框_用户名", 41, 142, 245, 38);
     m_passwordEdit = placeControl(new QLineEdit(kPasswordPlaceholder, this), "编辑框_密码", 41, 188, 245, 38);
     for (QLineEdit* edit : {m_userNameEdit, m_passwordEdit}) {
+        // No ground of its own: the box lies on its frame's top and bottom lines, which must show
+        // beside the text; the frame behind fills it white.
         edit->setFrame(false);
-        edit->setStyleSheet(QStringLiteral("QLineEdit { background: white; }"));
+        edit->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; }"));
         setTextColor(edit, kPlaceholderGrey);
         edit->setEchoMode(QLineEdit::Normal);
     }
