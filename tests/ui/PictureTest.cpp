@@ -1,9 +1,11 @@
 // The pictures of the resources come with "@2x" variants for screens scaled by 2, and the
 // windows' loader takes them there.
+#include "widgets/MoviePicture.h"
 #include "widgets/Picture.h"
 
 #include <QDir>
 #include <QImageReader>
+#include <QMovie>
 #include <QtTest>
 
 using namespace korvane;
@@ -51,6 +53,35 @@ private slots:
         QCOMPARE(picture.devicePixelRatio(), pictureRatio);
         // The same room on the screen whichever file was taken.
         QCOMPARE(picture.deviceIndependentSize().toSize(), QSize(75, 38));
+    }
+
+    // The status plug of the login window: its "@2x" frames are drawn in the room of the plain
+    // ones, in the middle of the label.
+    void aMoviesDoubleFramesTakeThePlainRoom()
+    {
+        auto drawnArea = [](const QString& file, qreal ratio) {
+            MoviePicture label;
+            label.resize(24, 24);
+            QMovie movie(file);
+            label.setMovie(&movie);
+            label.setFrameRatio(ratio);
+            movie.jumpToFrame(0);
+            const QImage image = label.grab().toImage();
+            QRect drawn;
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x)
+                    if (image.pixelColor(x, y) != label.palette().color(QPalette::Window))
+                        drawn |= QRect(x, y, 1, 1);
+            return drawn;
+        };
+        const QRect plain = drawnArea(QStringLiteral(":/pictures/status-not-connected.gif"), 1.0);
+        const QRect doubled = drawnArea(QStringLiteral(":/pictures/status-not-connected@2x.gif"), 2.0);
+        QVERIFY(!plain.isEmpty());
+        QVERIFY2(qAbs(doubled.left() - plain.left()) <= 1 && qAbs(doubled.right() - plain.right()) <= 1
+                     && qAbs(doubled.top() - plain.top()) <= 1 && qAbs(doubled.bottom() - plain.bottom()) <= 1,
+                 qPrintable(QStringLiteral("plain %1,%2 %3x%4, doubled %5,%6 %7x%8")
+                                .arg(plain.x()).arg(plain.y()).arg(plain.width()).arg(plain.height())
+                                .arg(doubled.x()).arg(doubled.y()).arg(doubled.width()).arg(doubled.height())));
     }
 
     void aPictureWithoutVariantStaysPlain()

@@ -12,6 +12,7 @@
 #include "base/WindowEndpoint.h"
 #include "widgets/ClickableLabel.h"
 #include "widgets/DesignPlace.h"
+#include "widgets/MoviePicture.h"
 #include "widgets/Picture.h"
 #include "widgets/PictureButton.h"
 #include "widgets/ScreenFit.h"
@@ -234,11 +235,7 @@ void LoginWindow::buildControls()
 {
     m_background = placeControl(new LoginBackground(this), "动画框1", 0, 0, 310, 350);
 
-    m_statusPicture = placeControl(new QLabel(this), "动画物体1", 152, 40, 24, 24);
-    // The 20 × 20 picture in the middle, scaled to that room: a "@2x" picture then fills it
-    // with its double pixels.
-    m_statusPicture->setContentsMargins(2, 2, 2, 2);
-    m_statusPicture->setScaledContents(true);
+    m_statusPicture = placeControl(new MoviePicture(this), "动画物体1", 152, 40, 24, 24);
     m_statusMovie = new QMovie(this);
     m_statusPicture->setMovie(m_statusMovie);
 
@@ -357,7 +354,10 @@ void LoginWindow::setStatusPicture(StatusPicture picture)
     case StatusPicture::LoggedOut: file = ":/pictures/status-logged-out.gif"; break;
     }
     m_statusMovie->stop();
-    m_statusMovie->setFileName(PictureFile(QString::fromLatin1(file), devicePixelRatioF()));
+    const QString path = QString::fromLatin1(file);
+    const QString chosen = PictureFile(path, devicePixelRatioF());
+    m_statusMovie->setFileName(chosen);
+    m_statusPicture->setFrameRatio(chosen == path ? 1.0 : 2.0);
     m_statusPicture->setProperty("picture", static_cast<int>(picture));
     m_statusMovie->start();
 }
