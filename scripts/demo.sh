@@ -125,7 +125,8 @@ for _ in $(seq 1 50); do
 done
 display=$(head -n 1 "$demo/display")
 export DISPLAY=":$display"
-KORVANE_HOME="$run" "$client" >"$demo/client.log" 2>&1 &
+# The virtual display is an X server, whatever platform the caller asked Qt for.
+QT_QPA_PLATFORM=xcb KORVANE_HOME="$run" "$client" >"$demo/client.log" 2>&1 &
 client_pid=$!
 pids=("$client_pid" "${pids[@]}")
 window=$(timeout 30 xdotool search --sync --onlyvisible --pid "$client_pid" 2>/dev/null | head -n 1 || true)

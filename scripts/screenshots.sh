@@ -52,7 +52,7 @@ done
 display=$(head -n 1 "$work/display")
 export DISPLAY=":$display"
 
-KORVANE_HOME="$work/run" "$bin/korvane" >"$work/client.log" 2>&1 &
+QT_QPA_PLATFORM=xcb KORVANE_HOME="$work/run" "$bin/korvane" >"$work/client.log" 2>&1 &
 pids=("$!" "${pids[@]}")
 login=$(timeout 30 xdotool search --sync --onlyvisible --name 'Korvane' | head -n 1)
 sleep 2

@@ -36,7 +36,7 @@ QScreen* ScreenOf(QWidget* window)
 class ScreenKeeper : public QObject
 {
 public:
-    ScreenKeeper(QWidget* window) : QObject(window), m_window(window), m_designMinimum(window->minimumSize())
+    explicit ScreenKeeper(QWidget* window) : QObject(window), m_window(window), m_designMinimum(window->minimumSize())
     {
         window->installEventFilter(this);
     }
