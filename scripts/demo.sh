@@ -76,7 +76,7 @@ log="$demo/server.log"
 "$bin/korvane-server" --listen "127.0.0.1:$port" --db "$demo/server.db" --demo >"$log" 2>&1 &
 server_pid=$!
 pids+=("$server_pid")
-for _ in $(seq 1 300); do
+for _ in $(seq 1 600); do # up to a minute on a busy machine
     if grep -q '^listening on ' "$log" 2>/dev/null; then
         break
     fi
