@@ -3,48 +3,62 @@
 # starts korvane-server with a demo database on 127.0.0.1:20116, and starts the client with a
 # demo run directory pointed at it. Closing the client stops the server.
 #
-# Without a display the client runs under Xvfb: the script saves a screenshot of its first
-# window, prints the path, and stops both. When the build has no client yet, the server runs
-# alone until Ctrl+C.
-#   scripts/demo.sh             keep the demo database of an earlier run
-#   scripts/demo.sh --fresh     start again from a new demo database
-#   scripts/demo.sh --port N    listen on another port (20116 when not given)
+# Without a display (or with --headless) the client runs under Xvfb: the script saves a
+# screenshot of its first window, prints the path, and stops both.
+#   scripts/demo.sh                 keep the demo database of an earlier run
+#   scripts/demo.sh --fresh         start again from a new demo database
+#   scripts/demo.sh --port N        listen on another port (20116 when not given; 0: any free one)
+#   scripts/demo.sh --headless      the virtual display and the screenshot even with a display
+#   scripts/demo.sh --bin DIR       use korvane and korvane-server from DIR as they are built:
+#                                   no package install, no build (the tests run the demo so)
+#   scripts/demo.sh --demo-dir DIR  the demo database and run directory in DIR (build/demo)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
 
+usage() {
+    echo "usage: scripts/demo.sh [--fresh] [--port N] [--headless] [--bin DIR] [--demo-dir DIR]" >&2
+    exit 2
+}
+
 fresh=0
 port=20116
+headless=0
+bin=""
+demo="$root/build/demo"
 while [ $# -gt 0 ]; do
     case "$1" in
         --fresh) fresh=1 ;;
-        --port) port="$2"; shift ;;
-        *) echo "usage: scripts/demo.sh [--fresh] [--port N]" >&2; exit 2 ;;
+        --headless) headless=1 ;;
+        --port) [ $# -ge 2 ] || usage; port="$2"; shift ;;
+        --bin) [ $# -ge 2 ] || usage; bin="$2"; shift ;;
+        --demo-dir) [ $# -ge 2 ] || usage; demo="$2"; shift ;;
+        *) usage ;;
     esac
     shift
 done
 
-scripts/deps.sh
-
-build=build
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKORVANE_BUILD_TESTS=OFF >/dev/null
-targets=(korvane-server)
-have_client=0
-if ninja -C "$build" -t targets all 2>/dev/null | grep -q '^korvane:'; then
-    targets+=(korvane)
-    have_client=1
+if [ -z "$bin" ]; then
+    scripts/deps.sh
+    cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DKORVANE_BUILD_TESTS=OFF >/dev/null
+    cmake --build build -j "$(nproc)" --target korvane korvane-server
+    bin="$root/build/bin"
 fi
-cmake --build "$build" -j "$(nproc)" --target "${targets[@]}"
+bin=$(cd "$bin" && pwd)
+for program in korvane-server korvane; do
+    if [ ! -x "$bin/$program" ]; then
+        echo "$bin/$program is missing" >&2
+        exit 1
+    fi
+done
 
-demo="$root/$build/demo"
 run="$demo/run"
-[ "$fresh" = 1 ] && rm -rf "$demo"
-mkdir -p "$run/config"
-# Point the demo run directory at the server; a configuration of an earlier run that already
-# does so is kept with the options chosen in it.
-if ! tr -d '\r' 2>/dev/null < "$run/config/config.ini" | grep -qx "port=$port"; then
-    printf '[server]\r\nip=127.0.0.1\r\nport=%s\r\n' "$port" > "$run/config/config.ini"
+if [ "$fresh" = 1 ]; then
+    rm -rf "$demo"
 fi
+mkdir -p "$run/config"
+demo=$(cd "$demo" && pwd)
+run="$demo/run"
 
 pids=()
 cleanup() {
@@ -59,11 +73,13 @@ trap cleanup EXIT
 trap 'exit 130' INT TERM
 
 log="$demo/server.log"
-"$root/$build/bin/korvane-server" --listen "127.0.0.1:$port" --db "$demo/server.db" --demo >"$log" 2>&1 &
+"$bin/korvane-server" --listen "127.0.0.1:$port" --db "$demo/server.db" --demo >"$log" 2>&1 &
 server_pid=$!
 pids+=("$server_pid")
-for _ in $(seq 1 100); do
-    grep -q '^listening on ' "$log" 2>/dev/null && break
+for _ in $(seq 1 600); do # up to a minute on a busy machine
+    if grep -q '^listening on ' "$log" 2>/dev/null; then
+        break
+    fi
     if ! kill -0 "$server_pid" 2>/dev/null; then
         cat "$log" >&2
         echo "the server did not start (is port $port taken?)" >&2
@@ -71,31 +87,46 @@ for _ in $(seq 1 100); do
     fi
     sleep 0.1
 done
-grep -q '^listening on ' "$log" || { cat "$log" >&2; echo "the server did not start" >&2; exit 1; }
-echo "korvane-server: $(grep -m 1 "^listening on " "$log"), database $demo/server.db, log $log"
+listening=$(grep -m 1 '^listening on ' "$log" || true)
+if [ -z "$listening" ]; then
+    cat "$log" >&2
+    echo "the server did not start" >&2
+    exit 1
+fi
+port=${listening##*:}
+echo "korvane-server: $listening, database $demo/server.db, log $log"
 echo "demo accounts (password korvane1): admin01 (999999), audit01 (888888), dept01 (10000), unit01 (10001)"
 
-if [ "$have_client" = 0 ]; then
-    echo "this build has no client yet; the server runs until Ctrl+C"
-    wait "$server_pid"
-    exit 0
+# Point the demo run directory at the server; a configuration of an earlier run that already
+# does so is kept with the options chosen in it.
+if ! tr -d '\r' 2>/dev/null <"$run/config/config.ini" | grep -qx "port=$port"; then
+    printf '[server]\r\nip=127.0.0.1\r\nport=%s\r\n' "$port" >"$run/config/config.ini"
+fi
+# The user guide that "帮助主题(&H)" opens, in the run directory as in an installation.
+if [ -d "$bin/help" ]; then
+    rm -rf "$run/help"
+    cp -R "$bin/help" "$run/help"
 fi
 
-client=("$root/$build/bin/korvane")
-if [ -n "${DISPLAY:-}" ]; then
-    KORVANE_HOME="$run" "${client[@]}"
+client="$bin/korvane"
+if [ -n "${DISPLAY:-}" ] && [ "$headless" = 0 ]; then
+    KORVANE_HOME="$run" "$client"
     exit 0
 fi
 
 # No display: a virtual one, a screenshot of the client's first window, then the end.
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$demo/display" >/dev/null 2>&1 &
+Xvfb -displayfd 3 -screen 0 1366x768x24 -nolisten tcp 3>"$demo/display" >/dev/null 2>&1 &
 pids+=("$!")
 for _ in $(seq 1 50); do
-    [ -s "$demo/display" ] && break
+    if [ -s "$demo/display" ]; then
+        break
+    fi
     sleep 0.1
 done
-export DISPLAY=":$(head -n 1 "$demo/display")"
-KORVANE_HOME="$run" "${client[@]}" >"$demo/client.log" 2>&1 &
+display=$(head -n 1 "$demo/display")
+export DISPLAY=":$display"
+# The virtual display is an X server, whatever platform the caller asked Qt for.
+QT_QPA_PLATFORM=xcb KORVANE_HOME="$run" "$client" >"$demo/client.log" 2>&1 &
 client_pid=$!
 pids=("$client_pid" "${pids[@]}")
 window=$(timeout 30 xdotool search --sync --onlyvisible --pid "$client_pid" 2>/dev/null | head -n 1 || true)

@@ -5,10 +5,10 @@ set -euo pipefail
 
 packages=(
     build-essential cmake ninja-build pkg-config ccache python3
-    qt6-base-dev libqt6sql6-sqlite libgl-dev
+    qt6-base-dev libqt6sql6-sqlite libgl-dev qt6-translations-l10n
     zlib1g-dev libqrencode-dev libsodium-dev
     libgtest-dev libgmock-dev libbenchmark-dev
-    xvfb xauth imagemagick xdotool fonts-wqy-microhei zbar-tools
+    xvfb xauth imagemagick xdotool fonts-wqy-microhei zbar-tools shellcheck
 )
 
 missing=()

@@ -5,6 +5,7 @@
 #include "core/Client.h"
 #include "base/RunDirectory.h"
 #include "base/ScriptedPrompter.h"
+#include "app/QtTranslations.h"
 #include "app/WindowOwner.h"
 #include "widgets/MessageBoxPrompter.h"
 #include "text/Gbk.h"
@@ -21,6 +22,7 @@ int main(int argc, char** argv)
     QApplication::setApplicationName(QStringLiteral("Korvane"));
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/pictures/app-icon.png")));
+    korvane::InstallQtTranslations(app);
 
     const QString runDirectory = korvane::RunDirectory::locate();
     QDir().mkpath(runDirectory);

@@ -54,7 +54,7 @@ void Connection::connectTo(const QByteArray& host, int port)
                 return;
             }
         }
-        qCInfo(lcNet) << "no IPv4 address for" << info.hostName();
+        qCDebug(lcNet) << "no IPv4 address for" << info.hostName();
         emit connectFinished(false);
     });
 }
@@ -71,7 +71,7 @@ void Connection::startSocket(const QHostAddress& address, quint16 port)
     connect(socket, &QTcpSocket::disconnected, this, &Connection::onSocketGone);
     connect(socket, &QTcpSocket::errorOccurred, this, [this](QAbstractSocket::SocketError error) {
         if (!m_established) {
-            qCInfo(lcNet) << "connect failed:" << error;
+            qCDebug(lcNet) << "connect failed:" << error; // the keeper logs an outage once
             dropSocket();
             emit connectFinished(false);
         } else {

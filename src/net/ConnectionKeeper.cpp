@@ -2,6 +2,7 @@
 
 #include "base/Records.h"
 #include "wire/MessageCodes.h"
+#include "net/NetLog.h"
 #include "net/Sender.h"
 #include "net/WaitTimer.h"
 #include "text/Gbk.h"
@@ -81,6 +82,25 @@ void ConnectionKeeper::showStatus(const QString& text)
         m_view->setStatusText(text);
 }
 
+void ConnectionKeeper::logConnectResult(bool connected)
+{
+    const ClientState& state = m_records.state;
+    const QString server = gbk::decode(state.serverHost) + u':' + QString::number(state.serverPort);
+    if (connected) {
+        if (m_failedAttempts > 0)
+            qCInfo(lcNet).noquote() << "server" << server << "reachable again after" << m_failedAttempts
+                                    << "failed attempts";
+        else
+            qCInfo(lcNet).noquote() << "connected to" << server;
+        m_failedAttempts = 0;
+        return;
+    }
+    if (++m_failedAttempts == 1)
+        qCWarning(lcNet).noquote() << "cannot reach the server" << server << "- trying again every second";
+    else
+        qCDebug(lcNet).noquote() << "attempt" << m_failedAttempts << "to reach" << server << "failed";
+}
+
 bool ConnectionKeeper::autoLoginWanted() const
 {
     if (!m_view || !m_records.state.connected || !m_view->autoLoginTicked())
@@ -101,6 +121,7 @@ void ConnectionKeeper::run(Step step)
             if (generation != m_generation)
                 return;
             m_records.state.connected = connected;
+            logConnectResult(connected);
             advance(Step::Version);
         });
         return;

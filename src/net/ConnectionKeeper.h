@@ -40,6 +40,9 @@ public:
 // It runs on the GUI thread as a state machine driven by the connect result and a timer.
 // Suspension is cooperative: it takes effect at the next step boundary (a wait or the connect
 // finishing), and a suspended keeper takes no further step until resumed.
+//
+// Logging (category korvane.net): the first failed connect of an outage is a warning, the
+// retries are debug messages, and the connect that ends it is an information.
 class ConnectionKeeper
 {
 public:
@@ -68,6 +71,9 @@ private:
     void waitThen(int ms, Step next);
     bool autoLoginWanted() const;
     void showStatus(const QString& text);
+    // Logs a connect result: an outage once as a warning and the retries at debug level, so a
+    // server that is down does not fill the terminal; the reconnection once.
+    void logConnectResult(bool connected);
 
     Records& m_records;
     Sender& m_sender;
@@ -79,6 +85,7 @@ private:
     bool m_parked = false; // suspended at a step boundary, waiting to run m_parkedStep
     Step m_parkedStep = Step::Connect;
     int m_generation = 0;  // a restart makes callbacks of older passes stale
+    int m_failedAttempts = 0; // failed connects since the last successful one
 };
 
 } // namespace korvane

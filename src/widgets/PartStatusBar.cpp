@@ -62,9 +62,12 @@ void PartStatusBar::paintEvent(QPaintEvent*)
         int textLeft = r.left() + 2;
         const Part& part = m_parts[i];
         if (!part.picture.isNull()) {
-            const int top = r.top() + (r.height() - part.picture.height()) / 2;
-            painter.drawPixmap(textLeft, top, part.picture);
-            textLeft += part.picture.width() + 4;
+            // In the picture's own pixels divided by its ratio: a "@2x" picture takes the room
+            // of the plain one.
+            const QSize size = part.picture.deviceIndependentSize().toSize();
+            const int top = r.top() + (r.height() - size.height()) / 2;
+            painter.drawPixmap(QRect(QPoint(textLeft, top), size), part.picture);
+            textLeft += size.width() + 4;
         }
         painter.setPen(palette().windowText().color());
         painter.drawText(QRect(textLeft, r.top(), r.right() - textLeft, r.height()),

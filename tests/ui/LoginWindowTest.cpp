@@ -94,6 +94,30 @@ private slots:
         QCOMPARE(picture->movie()->currentPixmap().size(), QSize(20, 20));
     }
 
+    // The outline of each box runs all round it, also along the text: the edit box lies on the
+    // frame's top and bottom lines and must let them show.
+    void boxOutlinesAreWhole_data()
+    {
+        QTest::addColumn<QString>("frame");
+        QTest::newRow("user name") << QStringLiteral(u"图形按钮2");
+        QTest::newRow("password") << QStringLiteral(u"图形按钮1");
+    }
+    void boxOutlinesAreWhole()
+    {
+        QFETCH(QString, frame);
+        QVERIFY(m_window->startUp({}));
+        const QRect box = m_window->findChild<QWidget*>(frame)->geometry();
+        const QImage image = m_window->grab().toImage();
+        const QList<QRgb> outline{qRgb(0xc8, 0xd2, 0xd2), qRgb(0x14, 0xa0, 0xa0)}; // the frame, the focus frame
+        for (int y : {box.top(), box.bottom()}) {
+            for (int x = box.left(); x <= box.right(); ++x) {
+                const QRgb pixel = image.pixel(x, y) & 0xFFFFFF;
+                QVERIFY2(outline.contains(pixel | 0xFF000000),
+                         qPrintable(QStringLiteral("gap in the outline at %1,%2: #%3").arg(x).arg(y).arg(pixel, 6, 16, QLatin1Char('0'))));
+            }
+        }
+    }
+
     void keeperWritesTheStatusOfAFailedConnect()
     {
         QVERIFY(m_window->startUp({}));

@@ -6,12 +6,14 @@
 #include "text/TextToInteger.h"
 #include "widgets/PartStatusBar.h"
 #include "browser/ui/MainWindow.h"
+#include "browser/ui/OrgTreePane.h"
 
 #include <QAction>
 #include <QDesktopServices>
 #include <QListView>
 #include <QMenuBar>
 #include <QSystemTrayIcon>
+#include <QToolTip>
 #include <QTreeWidget>
 #include <QtTest>
 
@@ -202,6 +204,11 @@ private slots:
     void helpAndWebSiteGoToTheDesktop()
     {
         MainWindow* main = openMain();
+        const QString guide = QDir(m_ui->dir.path()).filePath(QStringLiteral("help/index.html"));
+        QVERIFY(QDir().mkpath(QFileInfo(guide).absolutePath()));
+        QFile file(guide);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
         UrlCatcher catcher;
         QDesktopServices::setUrlHandler(QStringLiteral("file"), &catcher, "open");
         QDesktopServices::setUrlHandler(QStringLiteral("https"), &catcher, "open");
@@ -210,8 +217,59 @@ private slots:
         QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
         QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
         QCOMPARE(catcher.urls.size(), 2);
-        QCOMPARE(catcher.urls[0].toLocalFile(), QDir::current().absoluteFilePath(QStringLiteral("help.chm")));
+        QCOMPARE(catcher.urls[0].toLocalFile(), guide);
         QCOMPARE(catcher.urls[1].scheme(), QStringLiteral("https"));
+        QVERIFY(m_ui->prompter.shown().isEmpty());
+    }
+
+    void aMissingHelpFileIsToldToTheUser()
+    {
+        MainWindow* main = openMain();
+        QTemporaryDir program;
+        main->setHelpLocations({m_ui->dir.path(), program.path(), true});
+        UrlCatcher catcher;
+        QDesktopServices::setUrlHandler(QStringLiteral("file"), &catcher, "open");
+        action(main, QStringLiteral(u"帮助主题(&H)"))->trigger();
+        QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+        QVERIFY(catcher.urls.isEmpty());
+        QCOMPARE(m_ui->prompter.shown().size(), 1);
+        const auto& shown = m_ui->prompter.shown()[0];
+        QVERIFY2(shown.text.startsWith(QStringLiteral(u"找不到帮助文件")), qPrintable(shown.text));
+        // Where it was looked for, so that the user or an administrator can put it there.
+        QVERIFY(shown.text.contains(QDir::toNativeSeparators(QDir(m_ui->dir.path()).filePath(QStringLiteral("help.chm")))));
+        QVERIFY(shown.text.contains(QDir::toNativeSeparators(QDir(program.path()).filePath(QStringLiteral("help/index.html")))));
+        QCOMPARE(shown.flags, box::kWarning);
+    }
+
+    void aTruncatedTreeNameShowsWholeAsATooltip_data()
+    {
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<bool>("tooltip");
+        QTest::newRow("short name") << QStringLiteral(u"一车间") << false;
+        QTest::newRow("long name") << QStringLiteral(u"第一热电厂锅炉检修车间设备维护班组") << true;
+    }
+    void aTruncatedTreeNameShowsWholeAsATooltip()
+    {
+        QFETCH(QString, caption);
+        QFETCH(bool, tooltip);
+        MainWindow* main = openMain();
+        main->treePane()->applyTreeReply(g(u"生产部[#0#]10000[#1#]") + gbk::encode(caption) + "[#0#]10001");
+        auto* tree = main->findChild<QTreeWidget*>(QStringLiteral(u"树型框1"));
+        tree->expandAll();
+        const QList<QTreeWidgetItem*> found = tree->findItems(caption, Qt::MatchExactly | Qt::MatchRecursive);
+        QCOMPARE(found.size(), 1);
+        const QRect place = tree->visualItemRect(found[0]);
+        QVERIFY(!place.isEmpty());
+
+        QToolTip::hideText();
+        QTRY_VERIFY(!QToolTip::isVisible());
+        const QPoint at = place.center();
+        QHelpEvent help(QEvent::ToolTip, at, tree->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(tree->viewport(), &help);
+        QCOMPARE(QToolTip::isVisible(), tooltip);
+        if (tooltip)
+            QCOMPARE(QToolTip::text(), caption);
+        QToolTip::hideText();
     }
 
     void firstActivationOffersAHandedFileOnce()

@@ -5,6 +5,8 @@
 #include "base/Records.h"
 #include "wire/MessageCodes.h"
 
+#include <QLoggingCategory>
+
 #include <gtest/gtest.h>
 
 using korvane::ConnectionKeeper;
@@ -39,6 +41,43 @@ protected:
     ConnectionKeeper keeper;
 };
 
+// Collects what is logged in the category korvane.net, debug messages included, while it lives.
+class NetLogCapture
+{
+public:
+    NetLogCapture()
+    {
+        s_current = this;
+        QLoggingCategory::setFilterRules(QStringLiteral("korvane.net.debug=true"));
+        m_previous = qInstallMessageHandler(&NetLogCapture::handle);
+    }
+    ~NetLogCapture()
+    {
+        qInstallMessageHandler(m_previous);
+        QLoggingCategory::setFilterRules(QString());
+        s_current = nullptr;
+    }
+    QList<QtMsgType> types() const
+    {
+        QList<QtMsgType> result;
+        for (const auto& message : messages)
+            result.append(message.first);
+        return result;
+    }
+
+    QList<std::pair<QtMsgType, QString>> messages;
+
+private:
+    static void handle(QtMsgType type, const QMessageLogContext& context, const QString& text)
+    {
+        if (s_current && context.category && qstrcmp(context.category, "korvane.net") == 0)
+            s_current->messages.append({type, text});
+    }
+
+    static inline NetLogCapture* s_current = nullptr;
+    QtMessageHandler m_previous = nullptr;
+};
+
 const QString kOk = QStringLiteral(u"连接服务器成功");
 const QString kFail = QStringLiteral(u"连接服务器失败");
 
@@ -56,6 +95,35 @@ TEST_F(KeeperTest, UnreachableServerRetriesEverySecondAndAsksTheVersionEachPass)
     EXPECT_EQ(link.attempts.size(), 4);
     EXPECT_EQ(sentCodes(), QList<QByteArray>(3, korvane::code::kVersion.toByteArray()));
     EXPECT_EQ(keeper.state(), State::Running);
+}
+
+TEST_F(KeeperTest, AnOutageIsLoggedOnceAsAWarningAndItsRetriesAtDebugLevel)
+{
+    NetLogCapture log;
+    keeper.start();
+    ASSERT_TRUE(link.finish(true));
+    ASSERT_TRUE(timer.fire());
+    ASSERT_EQ(keeper.state(), State::Finished);
+
+    records.state.connected = false; // the connection is lost and the server stays down
+    keeper.wake();
+    for (int pass = 0; pass < 3; ++pass) {
+        ASSERT_TRUE(link.finish(false));
+        ASSERT_TRUE(timer.fire());
+    }
+    ASSERT_TRUE(link.finish(true));
+
+    EXPECT_EQ(log.types(), (QList<QtMsgType>{QtInfoMsg, QtWarningMsg, QtDebugMsg, QtDebugMsg, QtInfoMsg}));
+    ASSERT_EQ(log.messages.size(), 5);
+    EXPECT_TRUE(log.messages[1].second.contains(QStringLiteral("127.0.0.1:20116"))) << log.messages[1].second.toStdString();
+    EXPECT_TRUE(log.messages[4].second.contains(QStringLiteral("after 3 failed"))) << log.messages[4].second.toStdString();
+
+    // The next outage is told again.
+    ASSERT_TRUE(timer.fire());
+    records.state.connected = false;
+    keeper.wake();
+    ASSERT_TRUE(link.finish(false));
+    EXPECT_EQ(log.types().last(), QtWarningMsg);
 }
 
 TEST_F(KeeperTest, ConnectedPassEndsTheKeeperAfterTheFinalWait)

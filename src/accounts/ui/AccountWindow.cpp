@@ -3,6 +3,7 @@
 #include "accounts/AccountChangeRequest.h"
 #include "accounts/ui/CaptionLabel.h"
 #include "widgets/DesignPlace.h"
+#include "widgets/ScreenFit.h"
 #include "widgets/SingleLineValidator.h"
 #include "core/Client.h"
 #include "text/Gbk.h"
@@ -26,6 +27,7 @@ AccountWindow::AccountWindow(Client& client, Sender& sender, QWidget* parent)
     setObjectName(QStringLiteral("AccountWindow"));
     setWindowTitle(QStringLiteral(u"修改密码"));
     setFixedSize(300, 241);
+    KeepOnScreen(this);
     buildControls();
     m_nicknameEdit->setText(gbk::decode(m_client.records.user.nickname));
     if (m_nicknameMode)

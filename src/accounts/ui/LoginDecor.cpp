@@ -20,9 +20,12 @@ void LoginBackground::paintEvent(QPaintEvent*)
     painter.drawText(QRect(0, 72, width(), 40), Qt::AlignHCenter | Qt::AlignVCenter, QStringLiteral("Korvane"));
 }
 
-QPixmap BoxGlyph(bool padlock)
+namespace {
+
+QPixmap DrawBoxGlyph(bool padlock, qreal ratio)
 {
-    QPixmap pixmap(18, 18);
+    QPixmap pixmap(QSize(18, 18) * ratio);
+    pixmap.setDevicePixelRatio(ratio);
     pixmap.fill(Qt::transparent);
     QPainter painter(&pixmap);
     painter.setRenderHint(QPainter::Antialiasing);
@@ -38,6 +41,16 @@ QPixmap BoxGlyph(bool padlock)
         painter.drawRoundedRect(QRectF(2, 10, 14, 8), 4, 4);
     }
     return pixmap;
+}
+
+} // namespace
+
+QIcon BoxGlyph(bool padlock)
+{
+    QIcon icon;
+    icon.addPixmap(DrawBoxGlyph(padlock, 1.0));
+    icon.addPixmap(DrawBoxGlyph(padlock, 2.0));
+    return icon;
 }
 
 } // namespace korvane

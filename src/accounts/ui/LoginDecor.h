@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QPixmap>
+#include <QIcon>
 #include <QWidget>
 
 namespace korvane {
@@ -15,7 +15,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 };
 
-// The small grey glyphs at the left of the login boxes: a person, or a padlock.
-QPixmap BoxGlyph(bool padlock);
+// The small grey glyphs (18 × 18) at the left of the login boxes: a person, or a padlock; drawn
+// for plain and for doubled screens.
+QIcon BoxGlyph(bool padlock);
 
 } // namespace korvane

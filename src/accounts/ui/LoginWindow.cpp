@@ -10,7 +10,10 @@
 #include "base/WindowEndpoint.h"
 #include "widgets/ClickableLabel.h"
 #include "widgets/DesignPlace.h"
+#include "widgets/MoviePicture.h"
+#include "widgets/Picture.h"
 #include "widgets/PictureButton.h"
+#include "widgets/ScreenFit.h"
 #include "platform/WorkingSet.h"
 #include "text/Gbk.h"
 
@@ -43,6 +46,7 @@ LoginWindow::LoginWindow(Client& client, Navigator& navigator, QWidget* parent)
 {
     setObjectName(QStringLiteral("LoginWindow"));
     setFixedSize(306, 347);
+    KeepOnScreen(this);
     setWindowIcon(QIcon(QStringLiteral(":/pictures/app-icon.png")));
     buildControls();
     connect(m_endpoint, &WindowEndpoint::raiseRequested, this, &LoginWindow::bringToFront);
@@ -189,8 +193,9 @@ void LoginWindow::showLoggedOutLook()
 void LoginWindow::setLoginButtonLook(bool logout)
 {
     const QString name = logout ? QStringLiteral("logout") : QStringLiteral("login");
-    m_loginButton->setPictures(QPixmap(QStringLiteral(":/pictures/button-") + name + QStringLiteral(".gif")),
-                               QPixmap(QStringLiteral(":/pictures/button-") + name + QStringLiteral("-hot.gif")));
+    const qreal ratio = devicePixelRatioF();
+    m_loginButton->setPictures(LoadPicture(QStringLiteral(":/pictures/button-") + name + QStringLiteral(".gif"), ratio),
+                               LoadPicture(QStringLiteral(":/pictures/button-") + name + QStringLiteral("-hot.gif"), ratio));
     m_loginButton->setProperty("look", name);
 }
 
@@ -213,8 +218,7 @@ void LoginWindow::buildControls()
 {
     m_background = placeControl(new LoginBackground(this), "动画框1", 0, 0, 310, 350);
 
-    m_statusPicture = placeControl(new QLabel(this), "动画物体1", 152, 40, 24, 24);
-    m_statusPicture->setAlignment(Qt::AlignCenter);
+    m_statusPicture = placeControl(new MoviePicture(this), "动画物体1", 152, 40, 24, 24);
     m_statusMovie = new QMovie(this);
     m_statusPicture->setMovie(m_statusMovie);
 
@@ -228,8 +232,8 @@ void LoginWindow::buildControls()
         frame->setIconSize(QSize(18, 18));
         frame->setFocusPolicy(Qt::NoFocus);
     }
-    m_userFrame->setIcon(QIcon(BoxGlyph(false)));
-    m_passwordFrame->setIcon(QIcon(BoxGlyph(true)));
+    m_userFrame->setIcon(BoxGlyph(false));
+    m_passwordFrame->setIcon(BoxGlyph(true));
     m_focusFrame = placeControl(new PictureButton(this), "图形按钮5", 10, 142, 280, 38);
     m_focusFrame->setFrameColors(QColor(0x14, 0xa0, 0xa0), QColor());
     m_focusFrame->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -238,8 +242,10 @@ void LoginWindow::buildControls()
     m_userNameEdit = placeControl(new QLineEdit(kUserNamePlaceholder, this), "编辑框_用户名", 41, 142, 245, 38);
     m_passwordEdit = placeControl(new QLineEdit(kPasswordPlaceholder, this), "编辑框_密码", 41, 188, 245, 38);
     for (QLineEdit* edit : {m_userNameEdit, m_passwordEdit}) {
+        // No ground of its own: the box lies on its frame's top and bottom lines, which must show
+        // beside the text; the frame behind fills it white.
         edit->setFrame(false);
-        edit->setStyleSheet(QStringLiteral("QLineEdit { background: white; }"));
+        edit->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; }"));
         setTextColor(edit, kPlaceholderGrey);
         edit->setEchoMode(QLineEdit::Normal);
     }
@@ -331,7 +337,10 @@ void LoginWindow::setStatusPicture(StatusPicture picture)
     case StatusPicture::LoggedOut: file = ":/pictures/status-logged-out.gif"; break;
     }
     m_statusMovie->stop();
-    m_statusMovie->setFileName(QString::fromLatin1(file));
+    const QString path = QString::fromLatin1(file);
+    const QString chosen = PictureFile(path, devicePixelRatioF());
+    m_statusMovie->setFileName(chosen);
+    m_statusPicture->setFrameRatio(chosen == path ? 1.0 : 2.0);
     m_statusPicture->setProperty("picture", static_cast<int>(picture));
     m_statusMovie->start();
 }

@@ -14,6 +14,7 @@ namespace korvane {
 class Client;
 class Navigator;
 class ClickableLabel;
+class MoviePicture;
 class PictureButton;
 class WindowEndpoint;
 
@@ -72,7 +73,7 @@ private:
     QMovie* m_statusMovie = nullptr;
 
     QWidget* m_background = nullptr;       // 动画框1
-    QLabel* m_statusPicture = nullptr;     // 动画物体1
+    MoviePicture* m_statusPicture = nullptr; // 动画物体1
     QLabel* m_statusText = nullptr;        // 透明标签6
     PictureButton* m_userFrame = nullptr;  // 图形按钮2
     PictureButton* m_passwordFrame = nullptr; // 图形按钮1

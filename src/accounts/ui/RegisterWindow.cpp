@@ -3,6 +3,7 @@
 #include "accounts/RegistrationRequest.h"
 #include "accounts/ui/CaptionLabel.h"
 #include "widgets/DesignPlace.h"
+#include "widgets/ScreenFit.h"
 #include "widgets/SingleLineValidator.h"
 #include "core/Client.h"
 
@@ -22,6 +23,7 @@ RegisterWindow::RegisterWindow(Client& client, Sender& sender, QWidget* parent)
     setObjectName(QStringLiteral("RegisterWindow"));
     setWindowTitle(QStringLiteral(u"注册"));
     setFixedSize(268, 286);
+    KeepOnScreen(this);
     buildControls();
 }
 

@@ -3,6 +3,7 @@
 #include "accounts/ServerSettingsInput.h"
 #include "accounts/ui/CaptionLabel.h"
 #include "widgets/DesignPlace.h"
+#include "widgets/ScreenFit.h"
 #include "widgets/SingleLineValidator.h"
 #include "core/Client.h"
 #include "base/Prompter.h"
@@ -18,6 +19,7 @@ ServerSettingsWindow::ServerSettingsWindow(Client& client, QWidget* parent)
     setObjectName(QStringLiteral("ServerSettingsWindow"));
     setWindowTitle(QStringLiteral(u"设置"));
     setFixedSize(234, 155);
+    KeepOnScreen(this);
     buildControls();
     const ServerSettingsInput stored = ReadServerSettings(m_client.config);
     m_hostEdit->setText(stored.host);

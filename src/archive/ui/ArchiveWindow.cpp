@@ -4,6 +4,7 @@
 
 #include "accounts/LoginRules.h"
 #include "widgets/DesignPlace.h"
+#include "widgets/ScreenFit.h"
 #include "core/Client.h"
 #include "base/Prompter.h"
 #include "archive/ArchiveColumns.h"
@@ -52,6 +53,7 @@ ArchiveWindow::ArchiveWindow(Client& client, Sender& sender, QWidget* parent)
     setWindowTitle(QStringLiteral("Korvane"));
     setMinimumSize(kFormWidth, kFormHeight);
     setGeometry(50, 50, kFormWidth, kFormHeight);
+    KeepOnScreen(this);
     connect(&m_client, &Client::archiveTaken, this, [this] {
         if (isVisible())
             onArchiveTaken();
@@ -252,9 +254,10 @@ void ArchiveWindow::closeWithQuestion()
 void ArchiveWindow::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    if (width() < kFormWidth || height() < kFormHeight) {
+    // The minimum is the form's size, or less on a screen too small for it.
+    if (width() < minimumWidth() || height() < minimumHeight()) {
         setEnabled(false);
-        resize(qMax(width(), kFormWidth), qMax(height(), kFormHeight));
+        resize(qMax(width(), minimumWidth()), qMax(height(), minimumHeight()));
         setEnabled(true);
     }
     layoutControls();

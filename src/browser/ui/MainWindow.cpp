@@ -8,7 +8,9 @@
 #include "base/Navigator.h"
 #include "widgets/DesignPlace.h"
 #include "widgets/PartStatusBar.h"
+#include "widgets/Picture.h"
 #include "widgets/PictureButton.h"
+#include "widgets/ScreenFit.h"
 #include "browser/ui/DeviceListPane.h"
 #include "browser/ui/OrgTreePane.h"
 #include "wire/MessageCodes.h"
@@ -26,6 +28,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QMouseEvent>
+#include <QOperatingSystemVersion>
 #include <QPushButton>
 #include <QSystemTrayIcon>
 #include <QTreeWidget>
@@ -38,11 +41,11 @@ const QString kWebSite = QStringLiteral("https://korvane.example.org/");
 constexpr int kBarPartWidths[] = {150, 200};
 
 
-QPixmap barPicture(int index)
+QPixmap barPicture(int index, qreal ratio)
 {
     static const char* files[] = {":/pictures/bar-search.gif", ":/pictures/bar-person-green.gif",
                                   ":/pictures/bar-person-orange.gif", ":/pictures/bar-person-red.gif"};
-    return QPixmap(QString::fromLatin1(files[index]));
+    return LoadPicture(QString::fromLatin1(files[index]), ratio);
 }
 
 QAction* addItem(QMenu* menu, const QString& caption)
@@ -64,7 +67,10 @@ MainWindow::MainWindow(Client& client, Navigator& navigator, QWidget* parent)
     setObjectName(QStringLiteral("MainWindow"));
     setMinimumSize(kMinimumWidth, kMinimumHeight);
     setGeometry(50, 50, kMinimumWidth, kMinimumHeight);
+    KeepOnScreen(this);
     m_trayAvailable = QSystemTrayIcon::isSystemTrayAvailable();
+    m_helpLocations = {m_client.run.root(), QCoreApplication::applicationDirPath(),
+                       QOperatingSystemVersion::currentType() == QOperatingSystemVersion::Windows};
     buildControls();
     buildMenus();
     buildTray();
@@ -97,7 +103,7 @@ void MainWindow::buildControls()
     m_searchEdit = placeControl(new QLineEdit(area), "编辑框1", 96, 8, 216, 24);
     m_searchButton = placeControl(new QPushButton(QStringLiteral(u"搜 索&S"), area), "按钮1", 320, 8, 80, 24);
     m_banner = placeControl(new PictureButton(area), "图形按钮2", 448, 0, 159, 45);
-    const QPixmap banner(QStringLiteral(":/pictures/banner.png"));
+    const QPixmap banner = LoadPicture(QStringLiteral(":/pictures/banner.png"), devicePixelRatioF());
     m_banner->setPictures(banner, banner);
     m_banner->setCursor(Qt::PointingHandCursor);
     m_banner->setToolTip(kWebSite);
@@ -209,7 +215,7 @@ void MainWindow::showPermission()
     m_listPane->clearView();
     const CurrentUser& user = m_client.records.user;
     if (const auto picture = PermissionPicture(user.permissionLevel))
-        m_statusBar->setPartPicture(1, barPicture(*picture), *picture);
+        m_statusBar->setPartPicture(1, barPicture(*picture, devicePixelRatioF()), *picture);
     const QString nickname = gbk::decode(user.nickname);
     m_statusBar->setPartText(1, nickname);
     m_accountAction->setText(nickname);
@@ -234,8 +240,9 @@ void MainWindow::prepareForDestruction()
 void MainWindow::resizeEvent(QResizeEvent* event)
 {
     QMainWindow::resizeEvent(event);
-    if (width() < kMinimumWidth || height() < kMinimumHeight)
-        resize(qMax(width(), kMinimumWidth), qMax(height(), kMinimumHeight));
+    // The minimum is the design's, or less on a screen too small for it.
+    if (width() < minimumWidth() || height() < minimumHeight())
+        resize(qMax(width(), minimumWidth()), qMax(height(), minimumHeight()));
     layoutControls();
 }
 
@@ -395,7 +402,18 @@ void MainWindow::restoreFromTray()
 
 void MainWindow::openHelp()
 {
-    QDesktopServices::openUrl(QUrl::fromLocalFile(QDir::current().absoluteFilePath(QStringLiteral("help.chm"))));
+    const std::optional<QString> file = FindHelpFile(m_helpLocations);
+    if (!file) {
+        QStringList places;
+        for (const QString& candidate : HelpFileCandidates(m_helpLocations))
+            places.append(QDir::toNativeSeparators(candidate));
+        m_client.prompter.show(QStringLiteral(u"找不到帮助文件（用户指南），请重新安装 Korvane。\n已查找：\n")
+                                   + places.join(u'\n'),
+                               box::kWarning);
+        return;
+    }
+    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(*file)))
+        m_client.prompter.show(QStringLiteral(u"无法打开帮助文件：\n") + QDir::toNativeSeparators(*file), box::kWarning);
 }
 
 void MainWindow::openWebSite()
@@ -409,7 +427,7 @@ void MainWindow::showAbout()
     about->setAttribute(Qt::WA_DeleteOnClose);
     about->setObjectName(QStringLiteral("aboutBox"));
     about->setWindowTitle(QStringLiteral("Korvane"));
-    about->setIconPixmap(QPixmap(QStringLiteral(":/pictures/app-icon.png")));
+    about->setIconPixmap(LoadPicture(QStringLiteral(":/pictures/app-icon.png"), devicePixelRatioF()));
     about->setText(QStringLiteral(u"Korvane 设备档案客户端 %1\n作者：Korvane 开发组  %2")
                        .arg(QString::fromLatin1(m_client.records.state.localVersion), kWebSite));
     about->open();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/HelpFile.h"
+
 #include <QMainWindow>
 
 class QAction;
@@ -43,6 +45,9 @@ public:
     // window is minimized instead, so that it can never become unreachable).
     void setTrayAvailable(bool available) { m_trayAvailable = available; }
     QSystemTrayIcon* trayIcon() const { return m_tray; }
+    // Where "帮助主题(&H)" looks for the user guide (the run directory and the program's folder
+    // by default).
+    void setHelpLocations(const HelpLocations& where) { m_helpLocations = where; }
     OrgTreePane* treePane() const { return m_treePane; }
     DeviceListPane* listPane() const { return m_listPane; }
 
@@ -82,6 +87,7 @@ private:
     bool m_activatedOnce = false;
     bool m_trayAvailable = true;
     bool m_leaving = false;
+    HelpLocations m_helpLocations;
 
     QWidget* m_client_area = nullptr;
     QLineEdit* m_handOffBox = nullptr;      // 编辑框2

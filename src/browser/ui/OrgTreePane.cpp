@@ -5,6 +5,7 @@
 #include "browser/OrgTree.h"
 #include "wire/MessageCodes.h"
 #include "text/Gbk.h"
+#include "widgets/TruncatedTextTips.h"
 
 #include <QApplication>
 #include <QMenu>
@@ -40,6 +41,8 @@ OrgTreePane::OrgTreePane(Client& client, QTreeWidget* tree, QObject* parent)
     });
     m_treeViewport = m_tree->viewport();
     m_treeViewport->installEventFilter(this);
+    // A long department or unit name in a narrow tree shows whole as a tooltip.
+    new TruncatedTextTips(m_tree);
 }
 
 void OrgTreePane::requestTree()
