@@ -11,13 +11,13 @@
 // come near a bare loopback round trip.
 #include "BenchFigures.h"
 
-#include "ArchiveText.h"
-#include "DemoSeed.h"
+#include "admin/ArchiveText.h"
+#include "admin/DemoSeed.h"
 
-#include "wire/BlockReader.h"
-#include "wire/PackedBlock.h"
 #include "text/DigestText.h"
 #include "text/Gbk.h"
+#include "wire/BlockReader.h"
+#include "wire/PackedBlock.h"
 
 #include <QCoreApplication>
 #include <QFile>

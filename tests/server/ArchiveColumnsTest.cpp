@@ -1,4 +1,4 @@
-#include "ArchiveColumns.h"
+#include "handlers/ArchiveColumns.h"
 
 #include "TestText.h"
 

@@ -1,6 +1,6 @@
-#include "Database.h"
-#include "PlanStore.h"
-#include "ScheduleRunner.h"
+#include "handlers/ScheduleRunner.h"
+#include "store/Database.h"
+#include "store/PlanStore.h"
 
 #include "TestText.h"
 

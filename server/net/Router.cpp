@@ -1,0 +1,18 @@
+#include "net/Router.h"
+
+#include "text/Gbk.h"
+
+namespace korvane::server {
+
+void Router::add(QStringView code, Access access, Handler handler)
+{
+    m_routes.insert(gbk::encode(code), Route{access, std::move(handler)});
+}
+
+const Router::Route* Router::find(QByteArrayView code) const
+{
+    const auto it = m_routes.constFind(code.toByteArray());
+    return it == m_routes.cend() ? nullptr : &*it;
+}
+
+} // namespace korvane::server
