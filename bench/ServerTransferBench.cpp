@@ -170,7 +170,7 @@ struct Fixture
 
         server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("korvane.server.info=false"));
+        environment.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("korvane.server*.info=false"));
         server.setProcessEnvironment(environment);
         server.start(exe, {QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0"), QStringLiteral("--db"), db});
         if (!server.waitForStarted() || !server.waitForReadyRead(30000))

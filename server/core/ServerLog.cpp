@@ -1,4 +1,5 @@
 #include "core/ServerLog.h"
 
+namespace korvane::server {
 Q_LOGGING_CATEGORY(lcServer, "korvane.server", QtInfoMsg)
-Q_LOGGING_CATEGORY(lcWire, "korvane.server.wire", QtWarningMsg)
+} // namespace korvane::server

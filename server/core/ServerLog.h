@@ -2,7 +2,7 @@
 
 #include <QLoggingCategory>
 
-// korvane.server: the server's events; korvane.server.wire: one line per message (codes and
-// sizes, never payloads), off unless QT_LOGGING_RULES turns it on.
+namespace korvane::server {
+// korvane.server: the program's own events (start, demo organization, stop).
 Q_DECLARE_LOGGING_CATEGORY(lcServer)
-Q_DECLARE_LOGGING_CATEGORY(lcWire)
+} // namespace korvane::server

@@ -1,7 +1,7 @@
 #include "handlers/AccountHandler.h"
 
-#include "core/ServerLog.h"
 #include "handlers/AccountRules.h"
+#include "handlers/HandlerLog.h"
 #include "handlers/ServerContext.h"
 #include "net/Payload.h"
 #include "net/Router.h"
@@ -52,7 +52,7 @@ void AccountHandler::login(Session& session, QByteArrayView payload)
                 // logged-out look for it.
                 s.logOut();
                 const int failures = ++s.failedLogins();
-                qCInfo(lcServer) << s.peer() << "failed login" << gbk::decode(name);
+                qCInfo(lcHandlers) << s.peer() << "failed login" << gbk::decode(name);
                 s.notice(NoticeIcon::Stop, u"用户名或密码错误,请重新输入");
                 s.send(u"登录", gbk::encode(u"假"));
                 if (failures >= kMaxFailedLogins)
@@ -61,7 +61,7 @@ void AccountHandler::login(Session& session, QByteArrayView payload)
             }
             s.failedLogins() = 0;
             s.logIn(LoggedInUser{current->name, current->nickname, current->level});
-            qCInfo(lcServer) << s.peer() << "logged in as" << gbk::decode(name) << current->level;
+            qCInfo(lcHandlers) << s.peer() << "logged in as" << gbk::decode(name) << current->level;
             s.send(u"登录", gbk::encode(u"成功") + kLineSeparator.toByteArray() + current->nickname
                                 + kLineSeparator.toByteArray() + QByteArray::number(current->level));
         });
@@ -100,7 +100,7 @@ void AccountHandler::registerUser(Session& session, QByteArrayView payload)
                 s.notice(NoticeIcon::Stop, u"用户名已存在,请换一个用户名");
                 return;
             }
-            qCInfo(lcServer) << s.peer() << "registered" << gbk::decode(name);
+            qCInfo(lcHandlers) << s.peer() << "registered" << gbk::decode(name);
             s.notice(NoticeIcon::Information, u"注册成功,请等待管理员分配权限后登录使用");
         });
 }
@@ -153,7 +153,7 @@ void AccountHandler::changePassword(Session& session, QByteArrayView payload)
                 return;
             }
             m_context.users.setNickname(name, nickname);
-            qCInfo(lcServer) << s.peer() << "changed the account of" << gbk::decode(name);
+            qCInfo(lcHandlers) << s.peer() << "changed the account of" << gbk::decode(name);
             // The client logs in again after a change; this session no longer counts as logged in.
             s.logOut();
             s.send(u"改密", gbk::encode(u"修改成功"));

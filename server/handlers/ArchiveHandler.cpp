@@ -1,7 +1,7 @@
 #include "handlers/ArchiveHandler.h"
 
-#include "core/ServerLog.h"
 #include "handlers/ArchiveColumns.h"
+#include "handlers/HandlerLog.h"
 #include "handlers/Permissions.h"
 #include "handlers/ServerContext.h"
 #include "net/Payload.h"
@@ -135,7 +135,7 @@ void ArchiveHandler::endUpload(Session& session, QByteArrayView payload)
     upload.reset();
     const QList<QByteArray> fields = Fields(payload, kFieldSeparator);
     if (fields.value(0) != DigestText(received)) {
-        qCWarning(lcServer) << session.peer() << "archive upload of device" << deviceId << "failed its digest";
+        qCWarning(lcHandlers) << session.peer() << "archive upload of device" << deviceId << "failed its digest";
         session.notice(NoticeIcon::Stop, u"档案上传校验失败,未保存,请重新保存");
         return;
     }
@@ -155,7 +155,7 @@ void ArchiveHandler::endUpload(Session& session, QByteArrayView payload)
         session.notice(NoticeIcon::Stop, u"服务器保存档案失败,请稍后再试");
         return;
     }
-    qCInfo(lcServer) << session.peer() << "saved the archive of device" << deviceId << archive.content.size()
+    qCInfo(lcHandlers) << session.peer() << "saved the archive of device" << deviceId << archive.content.size()
                      << "bytes";
     session.notice(NoticeIcon::Information, u"档案保存成功");
     session.send(u"设取");

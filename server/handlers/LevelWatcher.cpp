@@ -1,6 +1,6 @@
 #include "handlers/LevelWatcher.h"
 
-#include "core/ServerLog.h"
+#include "handlers/HandlerLog.h"
 #include "net/Session.h"
 #include "net/SessionRegistry.h"
 #include "store/Database.h"
@@ -42,7 +42,7 @@ void LevelWatcher::check()
         }
         if (*it == session->user()->level)
             continue;
-        qCInfo(lcServer) << session->peer() << "level of" << gbk::decode(session->user()->name) << "is now" << *it;
+        qCInfo(lcHandlers) << session->peer() << "level of" << gbk::decode(session->user()->name) << "is now" << *it;
         session->setLevel(*it);
         session->send(u"权限", QByteArray::number(*it));
     }

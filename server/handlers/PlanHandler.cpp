@@ -1,6 +1,6 @@
 #include "handlers/PlanHandler.h"
 
-#include "core/ServerLog.h"
+#include "handlers/HandlerLog.h"
 #include "handlers/Permissions.h"
 #include "handlers/PlanSchedule.h"
 #include "handlers/ServerContext.h"
@@ -55,7 +55,7 @@ void PlanHandler::remind(const PlanItem& item, const QDateTime& minute)
     const QList<Session*> targets = m_context.sessions.recipients(item.recipients);
     for (Session* session : targets)
         session->notice(NoticeIcon::Information, QByteArrayView(text));
-    qCInfo(lcServer) << "plan item" << item.id << "sent to" << targets.size() << "sessions";
+    qCInfo(lcHandlers) << "plan item" << item.id << "sent to" << targets.size() << "sessions";
 }
 
 // "计取": userName [&0&] device text.
@@ -141,7 +141,7 @@ void PlanHandler::save(Session& session, QByteArrayView payload)
         session.send(u"计添", gbk::encode(u"计划未保存:服务器保存失败,请刷新后再试"));
         return;
     }
-    qCInfo(lcServer) << session.peer() << "saved a plan:" << result->added << "added," << result->updated
+    qCInfo(lcHandlers) << session.peer() << "saved a plan:" << result->added << "added," << result->updated
                      << "updated," << result->deleted << "deleted";
     session.send(u"计添", gbk::encode(QStringLiteral("计划已保存:新增%1项,修改%2项,删除%3项")
                                           .arg(result->added)

@@ -1,6 +1,6 @@
 #include "handlers/ShareHandler.h"
 
-#include "core/ServerLog.h"
+#include "handlers/HandlerLog.h"
 #include "handlers/ServerContext.h"
 #include "net/Payload.h"
 #include "net/Router.h"
@@ -116,7 +116,7 @@ void ShareHandler::endUpload(Session& session, QByteArrayView payload)
         session.send(u"一完", gbk::encode(u"失败[&0&]保存失败"));
         return;
     }
-    qCInfo(lcServer) << session.peer() << "shared" << gbk::decode(name) << received.size() << "bytes as"
+    qCInfo(lcHandlers) << session.peer() << "shared" << gbk::decode(name) << received.size() << "bytes as"
                      << *reference;
     session.send(u"一完", gbk::encode(u"成功") + kFieldSeparator.toByteArray() + *reference);
 }

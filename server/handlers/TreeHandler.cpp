@@ -1,6 +1,6 @@
 #include "handlers/TreeHandler.h"
 
-#include "core/ServerLog.h"
+#include "handlers/HandlerLog.h"
 #include "handlers/Permissions.h"
 #include "handlers/ServerContext.h"
 #include "net/Payload.h"
@@ -57,7 +57,7 @@ void TreeHandler::index(Session& session, QByteArrayView payload)
         return;
     }
     if (!MayBrowse(level, value)) {
-        qCInfo(lcServer) << session.peer() << "refused node" << value << "at level" << level;
+        qCInfo(lcHandlers) << session.peer() << "refused node" << value << "at level" << level;
         session.notice(NoticeIcon::Stop, u"浏览权限等级不够,请联系管理员");
         return;
     }

@@ -1,6 +1,6 @@
 #include "handlers/UpdateHandler.h"
 
-#include "core/ServerLog.h"
+#include "handlers/HandlerLog.h"
 #include "handlers/ServerContext.h"
 #include "net/Router.h"
 #include "net/Session.h"
@@ -41,7 +41,7 @@ void UpdateHandler::begin(Session& session)
         session.send(u"更错");
         return;
     }
-    qCInfo(lcServer) << session.peer() << "downloads the update" << path;
+    qCInfo(lcHandlers) << session.peer() << "downloads the update" << path;
     update.digest = hash.result().toHex();
     const qint64 size = file->size();
     update.file = std::move(file);

@@ -1,6 +1,6 @@
 #include "net/Listener.h"
 
-#include "core/ServerLog.h"
+#include "net/NetworkLog.h"
 #include "net/Session.h"
 #include "net/SessionRegistry.h"
 
@@ -57,7 +57,7 @@ void Listener::onNewConnection()
 {
     while (QTcpSocket* socket = m_tcp.nextPendingConnection()) {
         if (m_sessions.size() >= kMaxSessions) {
-            qCWarning(lcServer) << "refused a connection: already" << m_sessions.size() << "sessions";
+            qCWarning(lcNetwork) << "refused a connection: already" << m_sessions.size() << "sessions";
             socket->abort();
             socket->deleteLater();
             continue;

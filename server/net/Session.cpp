@@ -1,7 +1,8 @@
 #include "net/Session.h"
 
-#include "core/ServerLog.h"
+#include "net/NetworkLog.h"
 #include "net/Router.h"
+#include "net/WireLog.h"
 
 #include "text/Gbk.h"
 #include "wire/PackedBlock.h"
@@ -21,10 +22,10 @@ Session::Session(QTcpSocket* socket, const Router& router, QObject* parent)
     connect(m_socket, &QTcpSocket::disconnected, this, &Session::onDisconnected);
     connect(m_socket, &QTcpSocket::errorOccurred, this, [this](QAbstractSocket::SocketError error) {
         if (error != QAbstractSocket::RemoteHostClosedError)
-            qCInfo(lcServer) << m_peer << "connection error:" << m_socket->errorString();
+            qCInfo(lcNetwork) << m_peer << "connection error:" << m_socket->errorString();
         onDisconnected();
     });
-    qCInfo(lcServer) << m_peer << "connected";
+    qCInfo(lcNetwork) << m_peer << "connected";
 }
 
 Session::~Session() = default;
@@ -43,7 +44,7 @@ void Session::send(QByteArrayView code, QByteArrayView payload)
     m_socket->flush();
     qCDebug(lcWire) << m_peer << "sent" << gbk::decode(code) << payload.size();
     if (m_socket->bytesToWrite() > kMaxUnsentBytes) {
-        qCWarning(lcServer) << m_peer << "does not read what is sent; closing";
+        qCWarning(lcNetwork) << m_peer << "does not read what is sent; closing";
         close();
     }
 }
@@ -110,14 +111,14 @@ void Session::onReadyRead()
         for (QByteArray& block : m_reader.feed(QByteArrayView(bytes).sliced(offset, qMin(kSlice, bytes.size() - offset)))) {
             const auto stated = qFromLittleEndian<std::uint32_t>(block.constData() + 4);
             if (stated > kMaxMessageBytes) {
-                qCWarning(lcServer) << m_peer << "sent a message of" << stated << "bytes; closing";
+                qCWarning(lcNetwork) << m_peer << "sent a message of" << stated << "bytes; closing";
                 close();
                 return;
             }
             m_pending.enqueue(std::move(block));
         }
         if (m_reader.pending() > kMaxMessageBytes + kMaxMessageBytes / 8) {
-            qCWarning(lcServer) << m_peer << "sent an oversized or endless block; closing";
+            qCWarning(lcNetwork) << m_peer << "sent an oversized or endless block; closing";
             close();
             return;
         }
@@ -143,7 +144,7 @@ void Session::dispatch(const QByteArray& block)
     qCDebug(lcWire) << m_peer << "received" << gbk::decode(code) << payload.size();
     const Router::Route* route = m_router.find(code);
     if (!route) {
-        qCInfo(lcServer) << m_peer << "sent an unknown code" << code.toByteArray().toHex();
+        qCInfo(lcNetwork) << m_peer << "sent an unknown code" << code.toByteArray().toHex();
         return;
     }
     if (route->access == Access::LoggedIn && !m_user) {
@@ -160,7 +161,7 @@ void Session::onDisconnected()
     m_gone = true;
     m_closing = true;
     m_pending.clear();
-    qCInfo(lcServer) << m_peer << "disconnected";
+    qCInfo(lcNetwork) << m_peer << "disconnected";
     emit closed(this);
     deleteLater();
 }

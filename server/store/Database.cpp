@@ -1,7 +1,7 @@
 #include "store/Database.h"
 
-#include "core/ServerLog.h"
 #include "store/Schema.h"
+#include "store/StoreLog.h"
 
 #include <QAtomicInt>
 #include <QSqlError>
@@ -103,7 +103,7 @@ bool Database::migrate(QString* error)
                 *error = handle().lastError().text();
             return false;
         }
-        qCInfo(lcServer) << "database migrated to schema version" << migration.version;
+        qCInfo(lcStore) << "database migrated to schema version" << migration.version;
     }
     return true;
 }
@@ -133,7 +133,7 @@ QSqlQuery Database::prepare(const QString& sql) const
 {
     QSqlQuery query(handle());
     if (!query.prepare(sql))
-        qCWarning(lcServer) << "cannot prepare" << sql << query.lastError().text();
+        qCWarning(lcStore) << "cannot prepare" << sql << query.lastError().text();
     return query;
 }
 
@@ -141,7 +141,7 @@ bool Database::run(QSqlQuery& query)
 {
     if (query.exec())
         return true;
-    qCWarning(lcServer) << "query failed:" << query.lastQuery() << query.lastError().text();
+    qCWarning(lcStore) << "query failed:" << query.lastQuery() << query.lastError().text();
     return false;
 }
 
@@ -154,7 +154,7 @@ Transaction::Transaction(const Database& db) : m_database(db), m_db(db.handle())
     }
     m_active = m_db.transaction();
     if (!m_active) {
-        qCWarning(lcServer) << "cannot begin a transaction:" << m_db.lastError().text();
+        qCWarning(lcStore) << "cannot begin a transaction:" << m_db.lastError().text();
         return;
     }
     m_outer = true;
@@ -183,7 +183,7 @@ bool Transaction::commit()
         return true;
     if (!m_database.m_transactionFailed && m_db.commit())
         return true;
-    qCWarning(lcServer) << "commit failed:" << (m_database.m_transactionFailed ? QStringLiteral("a part failed")
+    qCWarning(lcStore) << "commit failed:" << (m_database.m_transactionFailed ? QStringLiteral("a part failed")
                                                                                : m_db.lastError().text());
     m_db.rollback();
     return false;
