@@ -10,20 +10,21 @@
 #include "store/PasswordHash.h"
 
 #include "text/Gbk.h"
+#include "wire/MessageCodes.h"
 
 namespace korvane::server {
 
 void AccountHandler::install(Router& router)
 {
-    router.add(u"版本", Access::Anyone, [this](Session& s, QByteArrayView) { version(s); });
-    router.add(u"登录", Access::Anyone, [this](Session& s, QByteArrayView p) { login(s, p); });
-    router.add(u"注册", Access::Anyone, [this](Session& s, QByteArrayView p) { registerUser(s, p); });
-    router.add(u"改密", Access::LoggedIn, [this](Session& s, QByteArrayView p) { changePassword(s, p); });
+    router.add(code::kVersion, Access::Anyone, [this](Session& s, QByteArrayView) { version(s); });
+    router.add(code::kLogin, Access::Anyone, [this](Session& s, QByteArrayView p) { login(s, p); });
+    router.add(code::kRegister, Access::Anyone, [this](Session& s, QByteArrayView p) { registerUser(s, p); });
+    router.add(code::kChangePassword, Access::LoggedIn, [this](Session& s, QByteArrayView p) { changePassword(s, p); });
 }
 
 void AccountHandler::version(Session& session)
 {
-    session.send(u"版本", m_context.options.version);
+    session.send(code::kVersion, m_context.options.version);
 }
 
 void AccountHandler::login(Session& session, QByteArrayView payload)
@@ -54,7 +55,7 @@ void AccountHandler::login(Session& session, QByteArrayView payload)
                 const int failures = ++s.failedLogins();
                 qCInfo(lcHandlers) << s.peer() << "failed login" << gbk::decode(name);
                 s.notice(NoticeIcon::Stop, u"用户名或密码错误,请重新输入");
-                s.send(u"登录", gbk::encode(u"假"));
+                s.send(code::kLogin, gbk::encode(u"假"));
                 if (failures >= kMaxFailedLogins)
                     s.close();
                 return;
@@ -62,7 +63,7 @@ void AccountHandler::login(Session& session, QByteArrayView payload)
             s.failedLogins() = 0;
             s.logIn(LoggedInUser{current->name, current->nickname, current->level});
             qCInfo(lcHandlers) << s.peer() << "logged in as" << gbk::decode(name) << current->level;
-            s.send(u"登录", gbk::encode(u"成功") + kLineSeparator.toByteArray() + current->nickname
+            s.send(code::kLogin, gbk::encode(u"成功") + kLineSeparator.toByteArray() + current->nickname
                                 + kLineSeparator.toByteArray() + QByteArray::number(current->level));
         });
 }
@@ -156,7 +157,7 @@ void AccountHandler::changePassword(Session& session, QByteArrayView payload)
             qCInfo(lcHandlers) << s.peer() << "changed the account of" << gbk::decode(name);
             // The client logs in again after a change; this session no longer counts as logged in.
             s.logOut();
-            s.send(u"改密", gbk::encode(u"修改成功"));
+            s.send(code::kChangePassword, gbk::encode(u"修改成功"));
         });
 }
 

@@ -10,17 +10,18 @@
 
 #include "text/DigestText.h"
 #include "text/Gbk.h"
+#include "wire/MessageCodes.h"
 
 namespace korvane::server {
 
 void ArchiveHandler::install(Router& router)
 {
-    router.add(u"读取", Access::LoggedIn, [this](Session& s, QByteArrayView p) { digest(s, p); });
-    router.add(u"文取", Access::LoggedIn, [this](Session& s, QByteArrayView) { beginDownload(s); });
-    router.add(u"文传", Access::LoggedIn, [this](Session& s, QByteArrayView) { nextPiece(s); });
-    router.add(u"上备", Access::LoggedIn, [this](Session& s, QByteArrayView p) { beginUpload(s, p); });
-    router.add(u"上传", Access::LoggedIn, [this](Session& s, QByteArrayView p) { chunk(s, p); });
-    router.add(u"上完", Access::LoggedIn, [this](Session& s, QByteArrayView p) { endUpload(s, p); });
+    router.add(code::kRead, Access::LoggedIn, [this](Session& s, QByteArrayView p) { digest(s, p); });
+    router.add(code::kFileFetch, Access::LoggedIn, [this](Session& s, QByteArrayView) { beginDownload(s); });
+    router.add(code::kFilePiece, Access::LoggedIn, [this](Session& s, QByteArrayView) { nextPiece(s); });
+    router.add(code::kUploadBegin, Access::LoggedIn, [this](Session& s, QByteArrayView p) { beginUpload(s, p); });
+    router.add(code::kUploadPiece, Access::LoggedIn, [this](Session& s, QByteArrayView p) { chunk(s, p); });
+    router.add(code::kUploadDone, Access::LoggedIn, [this](Session& s, QByteArrayView p) { endUpload(s, p); });
 }
 
 std::optional<DeviceRecord> ArchiveHandler::browsableDevice(Session& session, qint64 id)
@@ -46,7 +47,7 @@ void ArchiveHandler::digest(Session& session, QByteArrayView payload)
     if (!device)
         return;
     session.download().deviceId = device->id;
-    session.send(u"读取", m_context.devices.archiveDigest(device->id));
+    session.send(code::kRead, m_context.devices.archiveDigest(device->id));
 }
 
 // "文取": a snapshot of the archive is sent piece by piece, so that a save by someone else
@@ -65,7 +66,7 @@ void ArchiveHandler::beginDownload(Session& session)
     download.digest = archive ? archive->digest : DigestText({});
     download.offset = 0;
     download.sending = true;
-    session.send(u"文备", QByteArray::number(download.content.size()));
+    session.send(code::kFileBegin, QByteArray::number(download.content.size()));
 }
 
 void ArchiveHandler::nextPiece(Session& session)
@@ -77,13 +78,13 @@ void ArchiveHandler::nextPiece(Session& session)
         const QByteArray digest = download.digest;
         download.sending = false;
         download.content.clear();
-        session.send(u"文完", digest);
+        session.send(code::kFileDone, digest);
         return;
     }
     const qsizetype length = qMin<qsizetype>(m_context.options.pieceSize, download.content.size() - download.offset);
     const QByteArrayView piece = QByteArrayView(download.content).sliced(download.offset, length);
     download.offset += length;
-    session.send(u"文传", piece);
+    session.send(code::kFilePiece, piece);
 }
 
 // "上备": level [&0&] deviceId [&0&] deviceNumber [&0&] userName. The level the client
@@ -106,7 +107,7 @@ void ArchiveHandler::beginUpload(Session& session, QByteArrayView payload)
     }
     upload.active = true;
     upload.deviceId = device->id;
-    session.send(u"上传");
+    session.send(code::kUploadPiece);
 }
 
 void ArchiveHandler::chunk(Session& session, QByteArrayView payload)
@@ -120,7 +121,7 @@ void ArchiveHandler::chunk(Session& session, QByteArrayView payload)
         return;
     }
     upload.received.append(payload);
-    session.send(u"上传");
+    session.send(code::kUploadPiece);
 }
 
 // "上完": digest [&0&] deviceNumber. The archive is stored only when the digest of what
@@ -158,7 +159,7 @@ void ArchiveHandler::endUpload(Session& session, QByteArrayView payload)
     qCInfo(lcHandlers) << session.peer() << "saved the archive of device" << deviceId << archive.content.size()
                      << "bytes";
     session.notice(NoticeIcon::Information, u"档案保存成功");
-    session.send(u"设取");
+    session.send(code::kArchiveTaken);
 }
 
 } // namespace korvane::server

@@ -7,6 +7,7 @@
 #include "store/UserStore.h"
 
 #include "text/Gbk.h"
+#include "wire/MessageCodes.h"
 
 #include <QHash>
 
@@ -44,7 +45,7 @@ void LevelWatcher::check()
             continue;
         qCInfo(lcHandlers) << session->peer() << "level of" << gbk::decode(session->user()->name) << "is now" << *it;
         session->setLevel(*it);
-        session->send(u"权限", QByteArray::number(*it));
+        session->send(code::kPermission, QByteArray::number(*it));
     }
 }
 

@@ -12,13 +12,14 @@
 #include "text/Gbk.h"
 #include "text/SplitText.h"
 #include "text/Trim.h"
+#include "wire/MessageCodes.h"
 
 namespace korvane::server {
 
 void PlanHandler::install(Router& router)
 {
-    router.add(u"计取", Access::LoggedIn, [this](Session& s, QByteArrayView p) { read(s, p); });
-    router.add(u"计添", Access::LoggedIn, [this](Session& s, QByteArrayView p) { save(s, p); });
+    router.add(code::kPlanFetch, Access::LoggedIn, [this](Session& s, QByteArrayView p) { read(s, p); });
+    router.add(code::kPlanSave, Access::LoggedIn, [this](Session& s, QByteArrayView p) { save(s, p); });
 }
 
 QByteArray PlanHandler::ItemsText(const QList<PlanItem>& items)
@@ -68,7 +69,7 @@ void PlanHandler::read(Session& session, QByteArrayView payload)
         session.notice(NoticeIcon::Stop, u"浏览权限等级不够,不能查看该设备的计划");
         return;
     }
-    session.send(u"计取", ItemsText(m_context.plans.items(deviceText)));
+    session.send(code::kPlanFetch, ItemsText(m_context.plans.items(deviceText)));
 }
 
 std::variant<PlanChange, QString> PlanHandler::parseItem(QByteArrayView text, Session& session) const
@@ -119,7 +120,7 @@ void PlanHandler::save(Session& session, QByteArrayView payload)
     const qsizetype separator = text.indexOf(kFieldSeparator);
     const QByteArrayView items = separator < 0 ? QByteArrayView() : text.sliced(separator + kFieldSeparator.size());
     if (session.user()->level == kAuditorLevel || session.user()->level <= 0) {
-        session.send(u"计添", gbk::encode(u"计划未保存:当前账号不能修改计划"));
+        session.send(code::kPlanSave, gbk::encode(u"计划未保存:当前账号不能修改计划"));
         return;
     }
     QList<PlanChange> changes;
@@ -128,7 +129,7 @@ void PlanHandler::save(Session& session, QByteArrayView payload)
         ++number;
         auto parsed = parseItem(line, session);
         if (const QString* reason = std::get_if<QString>(&parsed)) {
-            session.send(u"计添", gbk::encode(QStringLiteral("计划未保存:第%1项%2").arg(number).arg(*reason)));
+            session.send(code::kPlanSave, gbk::encode(QStringLiteral("计划未保存:第%1项%2").arg(number).arg(*reason)));
             return;
         }
         PlanChange change = std::get<PlanChange>(parsed);
@@ -138,12 +139,12 @@ void PlanHandler::save(Session& session, QByteArrayView payload)
     }
     const std::optional<PlanSaveResult> result = m_context.plans.apply(changes, session.user()->name);
     if (!result) {
-        session.send(u"计添", gbk::encode(u"计划未保存:服务器保存失败,请刷新后再试"));
+        session.send(code::kPlanSave, gbk::encode(u"计划未保存:服务器保存失败,请刷新后再试"));
         return;
     }
     qCInfo(lcHandlers) << session.peer() << "saved a plan:" << result->added << "added," << result->updated
                      << "updated," << result->deleted << "deleted";
-    session.send(u"计添", gbk::encode(QStringLiteral("计划已保存:新增%1项,修改%2项,删除%3项")
+    session.send(code::kPlanSave, gbk::encode(QStringLiteral("计划已保存:新增%1项,修改%2项,删除%3项")
                                           .arg(result->added)
                                           .arg(result->updated)
                                           .arg(result->deleted)));

@@ -11,6 +11,7 @@
 #include "text/Gbk.h"
 #include "text/SplitText.h"
 #include "text/Trim.h"
+#include "wire/MessageCodes.h"
 
 #include <QSet>
 
@@ -45,12 +46,12 @@ bool hasControl(QByteArrayView text)
 
 void ShareHandler::install(Router& router)
 {
-    router.add(u"一备", Access::LoggedIn, [this](Session& s, QByteArrayView p) { beginUpload(s, p); });
-    router.add(u"一传", Access::LoggedIn, [this](Session& s, QByteArrayView p) { chunk(s, p); });
-    router.add(u"一完", Access::LoggedIn, [this](Session& s, QByteArrayView p) { endUpload(s, p); });
-    router.add(u"企用", Access::LoggedIn, [this](Session& s, QByteArrayView) { s.send(u"企用", userList()); });
-    router.add(u"用一", Access::LoggedIn, [this](Session& s, QByteArrayView) { s.send(u"用一", userList()); });
-    router.add(u"企消", Access::LoggedIn, [this](Session& s, QByteArrayView p) { message(s, p); });
+    router.add(code::kShareBegin, Access::LoggedIn, [this](Session& s, QByteArrayView p) { beginUpload(s, p); });
+    router.add(code::kSharePiece, Access::LoggedIn, [this](Session& s, QByteArrayView p) { chunk(s, p); });
+    router.add(code::kShareDone, Access::LoggedIn, [this](Session& s, QByteArrayView p) { endUpload(s, p); });
+    router.add(code::kShareUsers, Access::LoggedIn, [this](Session& s, QByteArrayView) { s.send(code::kShareUsers, userList()); });
+    router.add(code::kPlanUsers, Access::LoggedIn, [this](Session& s, QByteArrayView) { s.send(code::kPlanUsers, userList()); });
+    router.add(code::kShareMessage, Access::LoggedIn, [this](Session& s, QByteArrayView p) { message(s, p); });
 }
 
 QByteArray ShareHandler::userList() const
@@ -77,7 +78,7 @@ void ShareHandler::beginUpload(Session& session, QByteArrayView payload)
     }
     upload.active = true;
     upload.fileName = name;
-    session.send(u"一传");
+    session.send(code::kSharePiece);
 }
 
 void ShareHandler::chunk(Session& session, QByteArrayView payload)
@@ -88,11 +89,11 @@ void ShareHandler::chunk(Session& session, QByteArrayView payload)
     if (upload.received.size() + payload.size() > kMaxSharedFileBytes) {
         upload.reset();
         session.notice(NoticeIcon::Stop, u"分享文件超过64MB,未上传");
-        session.send(u"一完", gbk::encode(u"失败[&0&]文件过大"));
+        session.send(code::kShareDone, gbk::encode(u"失败[&0&]文件过大"));
         return;
     }
     upload.received.append(payload);
-    session.send(u"一传");
+    session.send(code::kSharePiece);
 }
 
 // "一完": userName [&0&] digest [&0&] full path. The answer carries the file's identifier.
@@ -107,18 +108,18 @@ void ShareHandler::endUpload(Session& session, QByteArrayView payload)
     const QList<QByteArray> fields = Fields(payload, kFieldSeparator);
     if (fields.value(1) != DigestText(received)) {
         session.notice(NoticeIcon::Stop, u"文件上传校验失败,请重新分享");
-        session.send(u"一完", gbk::encode(u"失败[&0&]校验失败"));
+        session.send(code::kShareDone, gbk::encode(u"失败[&0&]校验失败"));
         return;
     }
     const std::optional<QByteArray> reference = m_context.shares.addFile(session.user()->name, name, received);
     if (!reference) {
         session.notice(NoticeIcon::Stop, u"服务器保存文件失败,请稍后再试");
-        session.send(u"一完", gbk::encode(u"失败[&0&]保存失败"));
+        session.send(code::kShareDone, gbk::encode(u"失败[&0&]保存失败"));
         return;
     }
     qCInfo(lcHandlers) << session.peer() << "shared" << gbk::decode(name) << received.size() << "bytes as"
                      << *reference;
-    session.send(u"一完", gbk::encode(u"成功") + kFieldSeparator.toByteArray() + *reference);
+    session.send(code::kShareDone, gbk::encode(u"成功") + kFieldSeparator.toByteArray() + *reference);
 }
 
 // "企消": userName [&0&] recipients [&0&] content [&0&] fileId [&0&] nickname. The message is
@@ -128,28 +129,28 @@ void ShareHandler::message(Session& session, QByteArrayView payload)
     const QList<QByteArray> fields = Fields(payload, kFieldSeparator);
     const LoggedInUser sender = *session.user();
     if (sender.level <= 0) {
-        session.send(u"企消", gbk::encode(u"发送失败:账号尚未分配权限"));
+        session.send(code::kShareMessage, gbk::encode(u"发送失败:账号尚未分配权限"));
         return;
     }
     const QByteArray recipients = fields.value(1);
     const QByteArray content = fields.value(2);
     const QByteArray reference = fields.value(3);
     if (recipients.isEmpty() || Trim(content).isEmpty()) {
-        session.send(u"企消", gbk::encode(u"发送失败:接收人员和消息内容不能为空"));
+        session.send(code::kShareMessage, gbk::encode(u"发送失败:接收人员和消息内容不能为空"));
         return;
     }
     if (content.size() > kMaxMessageTextBytes) {
-        session.send(u"企消", gbk::encode(u"发送失败:消息内容过长"));
+        session.send(code::kShareMessage, gbk::encode(u"发送失败:消息内容过长"));
         return;
     }
     if (!m_context.shares.fileExists(reference)) {
-        session.send(u"企消", gbk::encode(u"发送失败:文件ID不存在"));
+        session.send(code::kShareMessage, gbk::encode(u"发送失败:文件ID不存在"));
         return;
     }
     const std::optional<qint64> id =
         m_context.shares.addMessage(MessageRecord{sender.name, sender.nickname, recipients, content, reference});
     if (!id) {
-        session.send(u"企消", gbk::encode(u"发送失败:服务器保存消息失败"));
+        session.send(code::kShareMessage, gbk::encode(u"发送失败:服务器保存消息失败"));
         return;
     }
 
@@ -177,7 +178,7 @@ void ShareHandler::message(Session& session, QByteArrayView payload)
     QString reply = QStringLiteral("消息已发送,在线接收用户 %1 个").arg(reached.size());
     if (unknown > 0)
         reply += QStringLiteral(",未知用户 %1 个").arg(unknown);
-    session.send(u"企消", gbk::encode(reply));
+    session.send(code::kShareMessage, gbk::encode(reply));
 }
 
 } // namespace korvane::server

@@ -8,13 +8,14 @@
 #include "net/Session.h"
 
 #include "text/TextToInteger.h"
+#include "wire/MessageCodes.h"
 
 namespace korvane::server {
 
 void TreeHandler::install(Router& router)
 {
-    router.add(u"树名", Access::LoggedIn, [this](Session& s, QByteArrayView) { tree(s); });
-    router.add(u"设名", Access::LoggedIn, [this](Session& s, QByteArrayView p) { index(s, p); });
+    router.add(code::kTreeNames, Access::LoggedIn, [this](Session& s, QByteArrayView) { tree(s); });
+    router.add(code::kNodeIndex, Access::LoggedIn, [this](Session& s, QByteArrayView p) { index(s, p); });
 }
 
 QByteArray TreeHandler::TreeText(const QList<OrgDepartment>& tree)
@@ -45,7 +46,7 @@ QByteArray TreeHandler::IndexText(const QList<DeviceRecord>& devices)
 
 void TreeHandler::tree(Session& session)
 {
-    session.send(u"树名", TreeText(m_context.org.tree()));
+    session.send(code::kTreeNames, TreeText(m_context.org.tree()));
 }
 
 void TreeHandler::index(Session& session, QByteArrayView payload)
@@ -64,7 +65,7 @@ void TreeHandler::index(Session& session, QByteArrayView payload)
     QList<DeviceRecord> devices = m_context.devices.devicesUnder(value);
     // A department lists its units' devices too, but only those of units the user may browse.
     devices.removeIf([level](const DeviceRecord& d) { return !MayBrowse(level, d.node); });
-    session.send(u"设名", IndexText(devices));
+    session.send(code::kNodeIndex, IndexText(devices));
 }
 
 } // namespace korvane::server

@@ -5,6 +5,8 @@
 #include "net/Router.h"
 #include "net/Session.h"
 
+#include "wire/MessageCodes.h"
+
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
@@ -13,8 +15,8 @@ namespace korvane::server {
 
 void UpdateHandler::install(Router& router)
 {
-    router.add(u"更新", Access::Anyone, [this](Session& s, QByteArrayView) { begin(s); });
-    router.add(u"传送", Access::Anyone, [this](Session& s, QByteArrayView) { next(s); });
+    router.add(code::kUpdate, Access::Anyone, [this](Session& s, QByteArrayView) { begin(s); });
+    router.add(code::kUpdatePiece, Access::Anyone, [this](Session& s, QByteArrayView) { next(s); });
 }
 
 QString UpdateHandler::NewestFile(const QString& dir)
@@ -33,26 +35,26 @@ void UpdateHandler::begin(Session& session)
     const QString path = NewestFile(m_context.options.updatesDir);
     auto file = std::make_unique<QFile>(path);
     if (path.isEmpty() || !file->open(QIODevice::ReadOnly)) {
-        session.send(u"更错");
+        session.send(code::kUpdateError);
         return;
     }
     QCryptographicHash hash(QCryptographicHash::Md5);
     if (!hash.addData(file.get()) || !file->seek(0)) {
-        session.send(u"更错");
+        session.send(code::kUpdateError);
         return;
     }
     qCInfo(lcHandlers) << session.peer() << "downloads the update" << path;
     update.digest = hash.result().toHex();
     const qint64 size = file->size();
     update.file = std::move(file);
-    session.send(u"更新", QByteArray::number(size));
+    session.send(code::kUpdate, QByteArray::number(size));
 }
 
 void UpdateHandler::next(Session& session)
 {
     UpdateState& update = session.update();
     if (!update.file) {
-        session.send(u"更错");
+        session.send(code::kUpdateError);
         return;
     }
     const QByteArray piece = update.file->read(m_context.options.pieceSize);
@@ -61,12 +63,12 @@ void UpdateHandler::next(Session& session)
         const QByteArray digest = update.digest;
         update = UpdateState{};
         if (complete)
-            session.send(u"更完", digest);
+            session.send(code::kUpdateDone, digest);
         else
-            session.send(u"更错");
+            session.send(code::kUpdateError);
         return;
     }
-    session.send(u"传送", piece);
+    session.send(code::kUpdatePiece, piece);
 }
 
 } // namespace korvane::server

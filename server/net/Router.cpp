@@ -1,12 +1,10 @@
 #include "net/Router.h"
 
-#include "text/Gbk.h"
-
 namespace korvane::server {
 
-void Router::add(QStringView code, Access access, Handler handler)
+void Router::add(QByteArrayView code, Access access, Handler handler)
 {
-    m_routes.insert(gbk::encode(code), Route{access, std::move(handler)});
+    m_routes.insert(code.toByteArray(), Route{access, std::move(handler)});
 }
 
 const Router::Route* Router::find(QByteArrayView code) const

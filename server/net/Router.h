@@ -3,7 +3,6 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QHash>
-#include <QStringView>
 
 #include <functional>
 
@@ -26,8 +25,8 @@ public:
         Handler handler;
     };
 
-    // `code` is written as text and stored as its GBK bytes.
-    void add(QStringView code, Access access, Handler handler);
+    // `code` is the code's GBK bytes (one of korvane::code).
+    void add(QByteArrayView code, Access access, Handler handler);
 
     const Route* find(QByteArrayView code) const;
 

@@ -5,6 +5,7 @@
 #include "net/WireLog.h"
 
 #include "text/Gbk.h"
+#include "wire/MessageCodes.h"
 #include "wire/PackedBlock.h"
 
 #include <QTcpSocket>
@@ -49,11 +50,6 @@ void Session::send(QByteArrayView code, QByteArrayView payload)
     }
 }
 
-void Session::send(QStringView code, QByteArrayView payload)
-{
-    send(QByteArrayView(gbk::encode(code)), payload);
-}
-
 void Session::notice(NoticeIcon icon, QStringView text)
 {
     notice(icon, QByteArrayView(gbk::encode(text)));
@@ -61,7 +57,7 @@ void Session::notice(NoticeIcon icon, QStringView text)
 
 void Session::notice(NoticeIcon icon, QByteArrayView gbkText)
 {
-    send(u"提示", QByteArray::number(static_cast<int>(icon)).append(gbkText));
+    send(code::kNotice, QByteArray::number(static_cast<int>(icon)).append(gbkText));
 }
 
 void Session::logIn(LoggedInUser user)

@@ -39,10 +39,8 @@ public:
     Session(QTcpSocket* socket, const Router& router, QObject* parent = nullptr);
     ~Session() override;
 
-    // Packs and writes one message. `code` is GBK (4 bytes).
+    // Packs and writes one message. `code` is GBK (4 bytes), one of korvane::code.
     void send(QByteArrayView code, QByteArrayView payload = {});
-    // The same with the code written as text, e.g. send(u"版本", version).
-    void send(QStringView code, QByteArrayView payload = {});
 
     // A notice: the icon's two digits, then the text in GBK.
     void notice(NoticeIcon icon, QStringView text);
