@@ -11,7 +11,6 @@
 // come near a bare loopback round trip.
 #include "BenchFigures.h"
 
-#include "admin/ArchiveText.h"
 #include "admin/DemoSeed.h"
 
 #include "text/DigestText.h"

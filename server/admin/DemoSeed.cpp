@@ -7,6 +7,7 @@
 #include "store/UserStore.h"
 
 #include "text/Gbk.h"
+#include "wire/ArchiveText.h"
 
 #include <QDate>
 #include <QStringList>
@@ -17,14 +18,6 @@ namespace {
 QByteArray g(const QString& text)
 {
     return gbk::encode(text);
-}
-
-QList<QByteArray> gl(const QStringList& texts)
-{
-    QList<QByteArray> out;
-    for (const QString& text : texts)
-        out.append(g(text));
-    return out;
 }
 
 // A small deterministic generator, so every demo database is the same.
@@ -88,20 +81,23 @@ QString dateText(const QDate& date)
     return date.toString(QStringLiteral("yyyy-M-d"));
 }
 
-ArchiveParts partsFor(int index, const QByteArray& name, const QByteArray& number, int changeRows)
+struct DemoAccount
 {
-    Dice dice(quint32(index) * 7919u + 17u);
+    const char* name;
+    QString nickname;
+    int level;
+};
+
+} // namespace
+
+ArchiveContent archiveContent(int deviceIndex, const QByteArray& name, const QByteArray& number, int changeRows)
+{
+    Dice dice(quint32(deviceIndex) * 7919u + 17u);
     const QDate made = QDate(2008, 1, 1).addDays(dice.below(4000));
     const QDate bought = made.addDays(30 + dice.below(120));
     const QDate commissioned = bought.addDays(10 + dice.below(60));
-    ArchiveParts parts;
-    parts.recordNames = gl({QStringLiteral("设备名称"), QStringLiteral("设备编号"), QStringLiteral("规格型号"),
-                            QStringLiteral("生产厂家"), QStringLiteral("出厂编号"), QStringLiteral("出厂日期"),
-                            QStringLiteral("购置日期"), QStringLiteral("投用日期"), QStringLiteral("安装地点"),
-                            QStringLiteral("资产原值(元)"), QStringLiteral("设备类别"), QStringLiteral("设备状态"),
-                            QStringLiteral("维保周期"), QStringLiteral("责任人"), QStringLiteral("联系电话"),
-                            QStringLiteral("备注")});
-    parts.recordValues = {
+    ArchiveContent content = StandardArchive(name, number);
+    content.recordValues = {
         name,
         number,
         g(QStringLiteral("XK-%1型").arg(100 + dice.below(900))),
@@ -119,41 +115,28 @@ ArchiveParts partsFor(int index, const QByteArray& name, const QByteArray& numbe
         g(QStringLiteral("138%1").arg(10000000 + dice.below(89999999))),
         dice.below(4) == 0 ? g(QStringLiteral("重点监控设备")) : QByteArray(),
     };
-    parts.componentTitles = gl({QStringLiteral("序号"), QStringLiteral("部件名称"), QStringLiteral("规格型号"),
-                                QStringLiteral("数量"), QStringLiteral("更换周期"), QStringLiteral("备注")});
     const int componentRows = 3 + dice.below(4);
     for (int i = 1; i <= componentRows; ++i) {
-        parts.components.append({QByteArray::number(i), g(kParts[dice.below(int(kParts.size()))]),
-                                 g(QStringLiteral("GB-%1").arg(dice.below(9000) + 1000)),
-                                 QByteArray::number(1 + dice.below(4)),
-                                 g(QStringLiteral("%1个月").arg(6 * (1 + dice.below(4)))),
-                                 dice.below(3) == 0 ? g(QStringLiteral("易损件")) : QByteArray()});
+        content.components.rows.append({QByteArray::number(i), g(kParts[dice.below(int(kParts.size()))]),
+                                        g(QStringLiteral("GB-%1").arg(dice.below(9000) + 1000)),
+                                        QByteArray::number(1 + dice.below(4)),
+                                        g(QStringLiteral("%1个月").arg(6 * (1 + dice.below(4)))),
+                                        dice.below(3) == 0 ? g(QStringLiteral("易损件")) : QByteArray()});
     }
-    parts.changeTitles = gl({QStringLiteral("序号"), QStringLiteral("变更日期"), QStringLiteral("变更内容"),
-                             QStringLiteral("变更原因"), QStringLiteral("经办人")});
     QDate changed = commissioned;
     for (int i = 1; i <= changeRows; ++i) {
         changed = changed.addDays(20 + dice.below(200));
-        parts.changes.append({QByteArray::number(i), g(dateText(changed)),
-                              g(kChanges[dice.below(int(kChanges.size()))]),
-                              g(kReasons[dice.below(int(kReasons.size()))]),
-                              g(kPeople[dice.below(int(kPeople.size()))])});
+        content.changes.rows.append({QByteArray::number(i), g(dateText(changed)),
+                                     g(kChanges[dice.below(int(kChanges.size()))]),
+                                     g(kReasons[dice.below(int(kReasons.size()))]),
+                                     g(kPeople[dice.below(int(kPeople.size()))])});
     }
-    return parts;
+    return content;
 }
-
-struct DemoAccount
-{
-    const char* name;
-    QString nickname;
-    int level;
-};
-
-} // namespace
 
 QByteArray archiveFor(int deviceIndex, const QByteArray& name, const QByteArray& number, int changeRows)
 {
-    return BuildArchiveText(partsFor(deviceIndex, name, number, changeRows));
+    return WriteArchiveText(archiveContent(deviceIndex, name, number, changeRows));
 }
 
 bool seed(const Database& db, QString* error)

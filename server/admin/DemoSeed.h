@@ -1,7 +1,8 @@
 #pragma once
 
-#include "admin/ArchiveText.h"
+#include "wire/ArchiveText.h"
 
+#include <QByteArray>
 #include <QString>
 
 namespace korvane::server {
@@ -21,7 +22,11 @@ inline constexpr char kDemoPassword[] = "korvane1";
 // a reason when the database is not empty or a write fails.
 bool seed(const Database& db, QString* error);
 
-// A demo device's archive with `changeRows` change records (the benchmark uses large ones).
+// A demo device's archive, field by field: the standard fields and titles, every field filled
+// in but some remarks, a few components and `changeRows` change records.
+ArchiveContent archiveContent(int deviceIndex, const QByteArray& name, const QByteArray& number, int changeRows);
+
+// Its archive text, as the seed stores it (the benchmark uses large ones).
 QByteArray archiveFor(int deviceIndex, const QByteArray& name, const QByteArray& number, int changeRows);
 
 } // namespace DemoSeed

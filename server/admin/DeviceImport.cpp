@@ -1,7 +1,6 @@
 #include "admin/DeviceImport.h"
 
 #include "admin/AdminCommands.h"
-#include "admin/ArchiveText.h"
 #include "admin/DelimitedFile.h"
 #include "handlers/ArchiveHandler.h"
 #include "store/Database.h"
@@ -9,6 +8,7 @@
 #include "store/OrgStore.h"
 
 #include "text/Gbk.h"
+#include "wire/ArchiveText.h"
 
 #include <QFile>
 #include <QDir>
@@ -101,7 +101,10 @@ int importDevices(const Database& db, const QString& path, QTextStream& out, QTe
             done = devices.update(device) && (!archive || devices.saveArchive(existing->id, *archive, std::nullopt, "import"));
             ++updated;
         } else {
-            done = devices.add(device, archive ? *archive : SkeletonArchive(device.name, device.number)).has_value();
+            // A device without an archive file starts with the standard fields and empty tables.
+            const QByteArray content =
+                archive ? *archive : WriteArchiveText(StandardArchive(device.name, device.number));
+            done = devices.add(device, content).has_value();
             ++added;
         }
         if (!done) {

@@ -1,9 +1,9 @@
 #include "handlers/ArchiveHandler.h"
 
-#include "handlers/ArchiveColumns.h"
 #include "handlers/HandlerLog.h"
 #include "handlers/Permissions.h"
 #include "handlers/ServerContext.h"
+#include "handlers/StrippedArchive.h"
 #include "net/Payload.h"
 #include "net/Router.h"
 #include "net/Session.h"

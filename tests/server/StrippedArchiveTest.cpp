@@ -1,4 +1,4 @@
-#include "handlers/ArchiveColumns.h"
+#include "handlers/StrippedArchive.h"
 
 #include "TestText.h"
 

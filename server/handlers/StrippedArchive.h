@@ -16,12 +16,10 @@ struct StrippedArchive
     std::optional<ShownFields> shown; // their values, when the upload had them
 };
 
-// The client appends three columns to the archive record (the first section, names on line 1
-// and values on line 2): "部件数量", "变更数量" and "查看密码". They belong to the device's
-// index, not to its archive, and the client appends them again at every save, so they are
-// taken out here: the names line loses its last three names, the values line everything from
-// the first of their values on. Every other byte stays as uploaded. An archive whose names line
-// does not end with those three names is returned unchanged, without fields.
+// The client appends three scan fields to the archive record: "部件数量", "变更数量" and
+// "查看密码". They belong to the device's index, not to its archive, and the client appends
+// them again at every save, so they are taken out here (TakeScanFields of the archive text);
+// every other byte stays as uploaded.
 //
 // The values are cleaned for the index: tabs, line breaks and other control characters are
 // dropped, and each is cut to kMaxShownFieldBytes (at a character boundary).
