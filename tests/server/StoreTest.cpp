@@ -8,11 +8,11 @@
 #include "store/Schema.h"
 #include "store/UserStore.h"
 
+#include "DatabaseFixture.h"
 #include "TestText.h"
 #include "text/DigestText.h"
 
 #include <QSqlQuery>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -20,27 +20,8 @@ using namespace korvane::server;
 
 namespace {
 
-class Store : public ::testing::Test
+class Store : public DatabaseFixture
 {
-protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(dir.isValid());
-        reopen();
-    }
-
-    void reopen()
-    {
-        db.reset();
-        QString error;
-        db = Database::open(path(), &error);
-        ASSERT_TRUE(db) << error.toStdString();
-    }
-
-    QString path() const { return dir.filePath(QStringLiteral("store.db")); }
-
-    QTemporaryDir dir;
-    std::unique_ptr<Database> db;
 };
 
 TEST_F(Store, NewDatabaseHasTheCurrentSchemaAndANewerOneIsRefused)
