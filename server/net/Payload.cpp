@@ -4,12 +4,6 @@
 
 namespace korvane::server {
 
-QByteArrayView PayloadText(QByteArrayView payload)
-{
-    const qsizetype zero = payload.indexOf('\0');
-    return zero < 0 ? payload : payload.first(zero);
-}
-
 QList<QByteArray> Fields(QByteArrayView payload, QByteArrayView separator)
 {
     QList<QByteArray> fields;

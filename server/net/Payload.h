@@ -1,5 +1,7 @@
 #pragma once
 
+#include "text/PayloadText.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QList>
@@ -11,10 +13,7 @@ inline constexpr QByteArrayView kFieldSeparator = "[&0&]";
 inline constexpr QByteArrayView kPlanFieldSeparator = "[&1&]";
 inline constexpr QByteArrayView kLineSeparator = "\r\n";
 
-// A payload read as text: its bytes up to the first zero byte.
-QByteArrayView PayloadText(QByteArrayView payload);
-
-// The fields of a text payload split at `separator` (the shared split rule), as copies.
+// The fields of a text payload (PayloadText) split at `separator` (the shared split rule), as copies.
 QList<QByteArray> Fields(QByteArrayView payload, QByteArrayView separator);
 
 // `parts` joined with `separator`.
