@@ -4,7 +4,7 @@
 
 #include "core/Client.h"
 #include "base/ScriptedPrompter.h"
-#include "archive/ArchiveText.h"
+#include "wire/ArchiveText.h"
 #include "archive/ui/ArchiveWindow.h"
 #include "text/Gbk.h"
 

@@ -11,13 +11,12 @@
 // come near a bare loopback round trip.
 #include "BenchFigures.h"
 
-#include "ArchiveText.h"
-#include "DemoSeed.h"
+#include "admin/DemoSeed.h"
 
-#include "wire/BlockReader.h"
-#include "wire/PackedBlock.h"
 #include "text/DigestText.h"
 #include "text/Gbk.h"
+#include "wire/BlockReader.h"
+#include "wire/PackedBlock.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -170,7 +169,7 @@ struct Fixture
 
         server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("korvane.server.info=false"));
+        environment.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("korvane.server*.info=false"));
         server.setProcessEnvironment(environment);
         server.start(exe, {QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0"), QStringLiteral("--db"), db});
         if (!server.waitForStarted() || !server.waitForReadyRead(30000))

@@ -1,47 +1,39 @@
 #pragma once
 
-#include "AccountHandler.h"
-#include "ArchiveHandler.h"
-#include "LevelWatcher.h"
-#include "PlanHandler.h"
-#include "Router.h"
-#include "ScheduleRunner.h"
-#include "ServerContext.h"
-#include "SessionRegistry.h"
-#include "ShareHandler.h"
-#include "SlowWork.h"
-#include "TreeHandler.h"
-#include "UpdateHandler.h"
+#include "handlers/AccountHandler.h"
+#include "handlers/ArchiveHandler.h"
+#include "handlers/LevelWatcher.h"
+#include "handlers/PlanHandler.h"
+#include "handlers/ScheduleRunner.h"
+#include "handlers/ServerContext.h"
+#include "handlers/ShareHandler.h"
+#include "handlers/TreeHandler.h"
+#include "handlers/UpdateHandler.h"
+#include "net/Listener.h"
+#include "net/Router.h"
+#include "net/SessionRegistry.h"
+#include "net/SlowWork.h"
 
 #include <QObject>
-#include <QTcpServer>
-
-#include <memory>
 
 namespace korvane::server {
 
 class Database;
 
-// The listening server: accepts connections, gives each a Session, and routes every code to
-// the handler of its subsystem. Everything runs on the thread that created it, except
-// password hashing (SlowWork).
+// The server put together: the listener, the table of codes with the handler of each area, and
+// what runs on its own (the level watcher, the plan schedule). Everything runs on the thread
+// that created it, except password hashing (SlowWork).
 class Server : public QObject
 {
 public:
-    static constexpr qsizetype kMaxSessions = 1000;
-
     Server(const ServerOptions& options, const Database& db, QObject* parent = nullptr);
-    ~Server() override;
 
     // Binds options.host:options.port (port 0: a free one). Returns false with a reason.
     bool listen(QString* error);
-    QString address() const;
-    quint16 port() const;
+    QString address() const { return m_listener.address(); }
+    quint16 port() const { return m_listener.port(); }
 
 private:
-    void onNewConnection();
-    void deliverPlanItem(const PlanItem& item, const QDateTime& minute);
-
     const ServerOptions& m_options;
     SessionRegistry m_sessions;
     SlowWork m_slowWork;
@@ -55,7 +47,7 @@ private:
     UpdateHandler m_updates;
     LevelWatcher m_levelWatcher;
     ScheduleRunner m_scheduleRunner;
-    QTcpServer m_tcp;
+    Listener m_listener; // last: its sessions end before what they use
 };
 
 } // namespace korvane::server

@@ -1,11 +1,12 @@
 // korvane-server: the reference server, and the admin commands that set up its database.
-#include "AdminCommands.h"
-#include "CommandLine.h"
-#include "Database.h"
-#include "DemoSeed.h"
-#include "Log.h"
 #include "Server.h"
 #include "UnixSignals.h"
+
+#include "admin/AdminCommands.h"
+#include "admin/CommandLine.h"
+#include "admin/DemoSeed.h"
+#include "core/ServerLog.h"
+#include "store/Database.h"
 
 #include "text/Gbk.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "archive/ArchiveText.h"
+#include "wire/ArchiveText.h"
 
 #include <QByteArrayView>
 #include <QList>

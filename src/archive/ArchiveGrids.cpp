@@ -3,6 +3,30 @@
 #include <algorithm>
 
 namespace korvane {
+namespace {
+
+QList<QByteArray> rowCells(const CellGrid& grid, int row)
+{
+    QList<QByteArray> cells;
+    cells.reserve(grid.columnCount());
+    for (int c = 0; c < grid.columnCount(); ++c)
+        cells.append(grid.cell(row, c));
+    return cells;
+}
+
+ArchiveTable tableOf(const CellGrid& grid)
+{
+    ArchiveTable table;
+    if (grid.rowCount() == 0)
+        return table;
+    table.titles = rowCells(grid, 0);
+    table.rows.reserve(grid.rowCount() - 1);
+    for (int r = 1; r < grid.rowCount(); ++r)
+        table.rows.append(rowCells(grid, r));
+    return table;
+}
+
+} // namespace
 
 void FillRecordGrid(const ArchiveSection& section, CellGrid& grid)
 {
@@ -45,6 +69,22 @@ void LoadArchiveGrids(const ArchiveSections& sections, ArchiveGrids& grids)
         FillTableGrid(*components, grids.components);
     if (const auto& changes = sections.part(ArchivePart::Changes))
         FillTableGrid(*changes, grids.changes);
+}
+
+QByteArray BuildArchiveText(const CellGrid& record, const CellGrid& components, const CellGrid& changes,
+                            const ScanSettings& scan)
+{
+    ArchiveContent content;
+    content.recordNames.reserve(record.rowCount());
+    content.recordValues.reserve(record.rowCount());
+    for (int r = 0; r < record.rowCount(); ++r) {
+        content.recordNames.append(record.cell(r, 0));
+        content.recordValues.append(record.cell(r, 1));
+    }
+    content.components = tableOf(components);
+    content.changes = tableOf(changes);
+    content.scan = scan;
+    return WriteArchiveText(content);
 }
 
 } // namespace korvane

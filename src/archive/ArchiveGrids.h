@@ -1,7 +1,10 @@
 #pragma once
 
-#include "archive/ArchiveText.h"
 #include "archive/CellGrid.h"
+
+#include "wire/ArchiveText.h"
+
+#include <QByteArray>
 
 namespace korvane {
 
@@ -30,5 +33,11 @@ struct ArchiveGrids
 // Resets the three grids (cells emptied, counts kept) and fills each from its section; a grid
 // whose section is missing stays reset.
 void LoadArchiveGrids(const ArchiveSections& sections, ArchiveGrids& grids);
+
+// The archive text of the three grids: the record's names and values (columns 0 and 1) with
+// the three scan fields of `scan` after them; each table's row 0 as its title row and the rows
+// below it as data rows, every column of the grid a cell.
+QByteArray BuildArchiveText(const CellGrid& record, const CellGrid& components, const CellGrid& changes,
+                            const ScanSettings& scan);
 
 } // namespace korvane

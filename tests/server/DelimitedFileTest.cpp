@@ -1,4 +1,4 @@
-#include "DelimitedFile.h"
+#include "admin/DelimitedFile.h"
 
 #include <gtest/gtest.h>
 

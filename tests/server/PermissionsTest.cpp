@@ -1,4 +1,4 @@
-#include "Permissions.h"
+#include "handlers/Permissions.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "PlanSchedule.h"
+#include "handlers/PlanSchedule.h"
 
 #include "TestText.h"
 

@@ -1,10 +1,9 @@
-#include "Database.h"
-#include "PlanStore.h"
-#include "ScheduleRunner.h"
+#include "handlers/ScheduleRunner.h"
+#include "store/Database.h"
+#include "store/PlanStore.h"
 
+#include "DatabaseFixture.h"
 #include "TestText.h"
-
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -12,15 +11,12 @@ using namespace korvane::server;
 
 namespace {
 
-class ScheduleRunnerTest : public ::testing::Test
+class ScheduleRunnerTest : public DatabaseFixture
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(dir.isValid());
-        QString error;
-        db = Database::open(dir.filePath(QStringLiteral("plans.db")), &error);
-        ASSERT_TRUE(db) << error.toStdString();
+        ASSERT_NO_FATAL_FAILURE(DatabaseFixture::SetUp());
         plans = std::make_unique<PlanStore>(*db);
     }
 
@@ -41,8 +37,6 @@ protected:
             });
     }
 
-    QTemporaryDir dir;
-    std::unique_ptr<Database> db;
     std::unique_ptr<PlanStore> plans;
     QDateTime now = QDateTime(QDate(2026, 3, 5), QTime(8, 29, 40));
     QList<QByteArray> delivered;

@@ -1,18 +1,18 @@
 // The database: schema versions, transactions that nest, and byte-exact storage.
-#include "Database.h"
-#include "DemoSeed.h"
-#include "DeviceStore.h"
-#include "OrgStore.h"
-#include "PasswordHash.h"
-#include "PlanStore.h"
-#include "Schema.h"
-#include "UserStore.h"
+#include "admin/DemoSeed.h"
+#include "store/Database.h"
+#include "store/DeviceStore.h"
+#include "store/OrgStore.h"
+#include "store/PasswordHash.h"
+#include "store/PlanStore.h"
+#include "store/Schema.h"
+#include "store/UserStore.h"
 
+#include "DatabaseFixture.h"
 #include "TestText.h"
 #include "text/DigestText.h"
 
 #include <QSqlQuery>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -20,27 +20,8 @@ using namespace korvane::server;
 
 namespace {
 
-class Store : public ::testing::Test
+class Store : public DatabaseFixture
 {
-protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(dir.isValid());
-        reopen();
-    }
-
-    void reopen()
-    {
-        db.reset();
-        QString error;
-        db = Database::open(path(), &error);
-        ASSERT_TRUE(db) << error.toStdString();
-    }
-
-    QString path() const { return dir.filePath(QStringLiteral("store.db")); }
-
-    QTemporaryDir dir;
-    std::unique_ptr<Database> db;
 };
 
 TEST_F(Store, NewDatabaseHasTheCurrentSchemaAndANewerOneIsRefused)

@@ -1,5 +1,5 @@
 #include "archive/ArchiveGrids.h"
-#include "archive/ArchiveText.h"
+#include "wire/ArchiveText.h"
 
 #include "TestText.h"
 

@@ -11,11 +11,11 @@
 #include "archive/ArchiveGrids.h"
 #include "archive/ArchiveLog.h"
 #include "archive/ArchiveSave.h"
-#include "archive/ArchiveText.h"
 #include "archive/ui/ArchiveGridModel.h"
 #include "archive/ui/ArchiveGridView.h"
 #include "archive/ui/ArchiveTextValidator.h"
 #include "archive/ui/TableRowEditor.h"
+#include "wire/ArchiveText.h"
 #include "wire/MessageCodes.h"
 #include "text/Gbk.h"
 

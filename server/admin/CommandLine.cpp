@@ -1,0 +1,118 @@
+#include "admin/CommandLine.h"
+
+#include "text/Gbk.h"
+
+namespace korvane::server {
+namespace {
+
+CommandLine failed(const QString& error)
+{
+    CommandLine line;
+    line.ok = false;
+    line.error = error;
+    return line;
+}
+
+} // namespace
+
+QString UsageText()
+{
+    return QStringLiteral(
+        "usage:\n"
+        "  korvane-server --listen HOST:PORT --db FILE [--demo] [--updates DIR] [--version TEXT]\n"
+        "                 [--piece-size N] [--schedule-tick-ms N] [--level-poll-ms N]\n"
+        "  korvane-server --db FILE COMMAND ...\n"
+        "\n"
+        "server options:\n"
+        "  --listen HOST:PORT   address to listen on (default 127.0.0.1:20116; port 0 picks a free one)\n"
+        "  --db FILE            the SQLite database (created when missing)\n"
+        "  --demo               make the demo organization when the database is empty\n"
+        "  --updates DIR        folder whose newest file is the client update\n"
+        "  --version TEXT       version text announced to clients (default v1.2)\n"
+        "  --piece-size N       bytes per download piece (default 4096)\n"
+        "\n"
+        "admin commands:\n"
+        "  user add NAME PASSWORD NICKNAME [LEVEL [QQ]]   (PASSWORD - reads it from standard input)\n"
+        "  user set-level NAME LEVEL\n"
+        "  user set-password NAME PASSWORD\n"
+        "  user set-nickname NAME NICKNAME\n"
+        "  user list\n"
+        "  org add-department VALUE NAME\n"
+        "  org add-unit DEPARTMENT-VALUE VALUE NAME\n"
+        "  org rename VALUE NAME\n"
+        "  org remove VALUE\n"
+        "  org list\n"
+        "  device import FILE      CSV or TSV with a header row: node, name, number and optionally\n"
+        "                          components_shown, changes_shown, view_password, qr_page, archive\n"
+        "  device archive NUMBER FILE   replace a device's archive with the bytes of FILE\n"
+        "  device list [NODE]\n"
+        "  demo                    make the demo organization in an empty database\n");
+}
+
+CommandLine ParseCommandLine(const QStringList& arguments)
+{
+    CommandLine line;
+    ServerOptions& o = line.options;
+    auto value = [&](qsizetype& i) -> std::optional<QString> {
+        if (i + 1 >= arguments.size())
+            return std::nullopt;
+        return arguments[++i];
+    };
+    auto number = [](const QString& text, int low, int high) -> std::optional<int> {
+        bool ok = false;
+        const int n = text.toInt(&ok);
+        return ok && n >= low && n <= high ? std::optional(n) : std::nullopt;
+    };
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        const QString& word = arguments[i];
+        if (!line.adminWords.isEmpty() || !word.startsWith(QStringLiteral("--"))) {
+            line.adminWords.append(word);
+            continue;
+        }
+        if (word == QStringLiteral("--demo")) {
+            o.demo = true;
+            continue;
+        }
+        if (word == QStringLiteral("--help"))
+            return failed({});
+        const auto text = value(i);
+        if (!text)
+            return failed(QStringLiteral("%1 needs a value").arg(word));
+        if (word == QStringLiteral("--listen")) {
+            const qsizetype colon = text->lastIndexOf(u':');
+            const auto port = colon < 0 ? std::nullopt : number(text->mid(colon + 1), 0, 65535);
+            if (colon <= 0 || !port)
+                return failed(QStringLiteral("--listen wants HOST:PORT, not %1").arg(*text));
+            o.host = text->left(colon);
+            o.port = quint16(*port);
+        } else if (word == QStringLiteral("--db")) {
+            o.databasePath = *text;
+        } else if (word == QStringLiteral("--updates")) {
+            o.updatesDir = *text;
+        } else if (word == QStringLiteral("--version")) {
+            o.version = gbk::encode(*text);
+        } else if (word == QStringLiteral("--piece-size")) {
+            const auto n = number(*text, 1, 1024 * 1024);
+            if (!n)
+                return failed(QStringLiteral("--piece-size wants 1 to 1048576"));
+            o.pieceSize = *n;
+        } else if (word == QStringLiteral("--schedule-tick-ms")) {
+            const auto n = number(*text, 10, 3600 * 1000);
+            if (!n)
+                return failed(QStringLiteral("--schedule-tick-ms wants 10 to 3600000"));
+            o.scheduleTickMs = *n;
+        } else if (word == QStringLiteral("--level-poll-ms")) {
+            const auto n = number(*text, 10, 3600 * 1000);
+            if (!n)
+                return failed(QStringLiteral("--level-poll-ms wants 10 to 3600000"));
+            o.levelPollMs = *n;
+        } else {
+            return failed(QStringLiteral("unknown option %1").arg(word));
+        }
+    }
+    if (o.databasePath.isEmpty())
+        return failed(QStringLiteral("--db FILE is required"));
+    return line;
+}
+
+} // namespace korvane::server

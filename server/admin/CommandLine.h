@@ -1,0 +1,25 @@
+#pragma once
+
+#include "core/ServerOptions.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace korvane::server {
+
+// The parsed command line: the server's options, and the words of an admin command when one
+// was given (for example {"user", "add", "name", ...}).
+struct CommandLine
+{
+    ServerOptions options;
+    QStringList adminWords;
+    bool ok = true;
+    QString error; // why parsing failed
+};
+
+CommandLine ParseCommandLine(const QStringList& arguments);
+
+// The usage text printed by --help and after a command line error.
+QString UsageText();
+
+} // namespace korvane::server

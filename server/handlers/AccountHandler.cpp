@@ -1,0 +1,164 @@
+#include "handlers/AccountHandler.h"
+
+#include "handlers/AccountRules.h"
+#include "handlers/HandlerLog.h"
+#include "handlers/ServerContext.h"
+#include "net/Payload.h"
+#include "net/Router.h"
+#include "net/Session.h"
+#include "net/SlowWork.h"
+#include "store/PasswordHash.h"
+
+#include "text/Gbk.h"
+#include "wire/MessageCodes.h"
+
+namespace korvane::server {
+
+void AccountHandler::install(Router& router)
+{
+    router.add(code::kVersion, Access::Anyone, [this](Session& s, QByteArrayView) { version(s); });
+    router.add(code::kLogin, Access::Anyone, [this](Session& s, QByteArrayView p) { login(s, p); });
+    router.add(code::kRegister, Access::Anyone, [this](Session& s, QByteArrayView p) { registerUser(s, p); });
+    router.add(code::kChangePassword, Access::LoggedIn, [this](Session& s, QByteArrayView p) { changePassword(s, p); });
+}
+
+void AccountHandler::version(Session& session)
+{
+    session.send(code::kVersion, m_context.options.version);
+}
+
+void AccountHandler::login(Session& session, QByteArrayView payload)
+{
+    const QList<QByteArray> lines = Fields(payload, kLineSeparator);
+    const QByteArray name = lines.value(0);
+    const QByteArray password = lines.value(1);
+    const std::optional<UserRecord> user = name.isEmpty() ? std::nullopt : m_context.users.find(name);
+    // An unknown name is checked against nothing but still costs a hash, so that answers do
+    // not tell which names exist.
+    const QByteArray stored = user ? user->passwordHash : QByteArray();
+    m_context.slowWork.run<bool>(
+        session,
+        [stored, password] {
+            if (stored.isEmpty()) {
+                PasswordHash::make(password);
+                return false;
+            }
+            return PasswordHash::verify(stored, password);
+        },
+        [this, name](Session& s, bool ok) {
+            // Read the account again: it may have changed while the hash was checked.
+            const std::optional<UserRecord> current = ok ? m_context.users.find(name) : std::nullopt;
+            if (!current) {
+                // A failed login also ends a login the session had: the client shows the
+                // logged-out look for it.
+                s.logOut();
+                const int failures = ++s.failedLogins();
+                qCInfo(lcHandlers) << s.peer() << "failed login" << gbk::decode(name);
+                s.notice(NoticeIcon::Stop, u"用户名或密码错误,请重新输入");
+                s.send(code::kLogin, gbk::encode(u"假"));
+                if (failures >= kMaxFailedLogins)
+                    s.close();
+                return;
+            }
+            s.failedLogins() = 0;
+            s.logIn(LoggedInUser{current->name, current->nickname, current->level});
+            qCInfo(lcHandlers) << s.peer() << "logged in as" << gbk::decode(name) << current->level;
+            s.send(code::kLogin, gbk::encode(u"成功") + kLineSeparator.toByteArray() + current->nickname
+                                + kLineSeparator.toByteArray() + QByteArray::number(current->level));
+        });
+}
+
+void AccountHandler::registerUser(Session& session, QByteArrayView payload)
+{
+    const QList<QByteArray> lines = Fields(payload, kLineSeparator);
+    if (lines.size() < 3 || lines.size() > 4) {
+        session.notice(NoticeIcon::Stop, u"注册信息不完整,账号未创建");
+        return;
+    }
+    const QByteArray name = lines[0];
+    const QByteArray password = lines[1];
+    const QByteArray nickname = lines[2];
+    const QByteArray qq = lines.value(3);
+    for (const QString& reason : {AccountRules::checkUserName(name), AccountRules::checkPassword(password),
+                                  AccountRules::checkNickname(nickname), AccountRules::checkQq(qq)}) {
+        if (!reason.isEmpty()) {
+            session.notice(NoticeIcon::Stop, QString(reason + QStringLiteral(",账号未创建")));
+            return;
+        }
+    }
+    if (m_context.users.find(name)) {
+        session.notice(NoticeIcon::Stop, u"用户名已存在,请换一个用户名");
+        return;
+    }
+    m_context.slowWork.run<QByteArray>(
+        session, [password] { return PasswordHash::make(password); },
+        [this, name, nickname, qq](Session& s, QByteArray hash) {
+            if (hash.isEmpty()) {
+                s.notice(NoticeIcon::Stop, u"服务器忙,账号未创建,请稍后再试");
+                return;
+            }
+            if (!m_context.users.add(UserRecord{0, name, hash, nickname, qq, 0})) {
+                s.notice(NoticeIcon::Stop, u"用户名已存在,请换一个用户名");
+                return;
+            }
+            qCInfo(lcHandlers) << s.peer() << "registered" << gbk::decode(name);
+            s.notice(NoticeIcon::Information, u"注册成功,请等待管理员分配权限后登录使用");
+        });
+}
+
+void AccountHandler::changePassword(Session& session, QByteArrayView payload)
+{
+    const QList<QByteArray> lines = Fields(payload, kLineSeparator);
+    if (lines.size() != 4 || lines[0] != session.user()->name) {
+        session.notice(NoticeIcon::Stop, u"修改信息不完整,未修改");
+        return;
+    }
+    const QByteArray current = lines[1];
+    const QByteArray next = lines[2];
+    const QByteArray nickname = lines[3];
+    const bool passwordChanges = next != current;
+    QString reason = AccountRules::checkNickname(nickname);
+    if (reason.isEmpty() && passwordChanges)
+        reason = AccountRules::checkPassword(next);
+    if (!reason.isEmpty()) {
+        session.notice(NoticeIcon::Stop, QString(reason + QStringLiteral(",未修改")));
+        return;
+    }
+    const std::optional<UserRecord> user = m_context.users.find(lines[0]);
+    if (!user) {
+        session.notice(NoticeIcon::Stop, u"账号不存在");
+        return;
+    }
+    struct Outcome
+    {
+        bool verified = false;
+        QByteArray newHash;
+    };
+    m_context.slowWork.run<Outcome>(
+        session,
+        [stored = user->passwordHash, current, next, passwordChanges] {
+            Outcome outcome;
+            outcome.verified = PasswordHash::verify(stored, current);
+            if (outcome.verified && passwordChanges)
+                outcome.newHash = PasswordHash::make(next);
+            return outcome;
+        },
+        [this, name = user->name, nickname, passwordChanges](Session& s, Outcome outcome) {
+            if (!outcome.verified) {
+                s.notice(NoticeIcon::Stop, u"当前密码输入错误,未修改");
+                return;
+            }
+            if (passwordChanges
+                && (outcome.newHash.isEmpty() || !m_context.users.setPasswordHash(name, outcome.newHash))) {
+                s.notice(NoticeIcon::Stop, u"服务器忙,未修改,请稍后再试");
+                return;
+            }
+            m_context.users.setNickname(name, nickname);
+            qCInfo(lcHandlers) << s.peer() << "changed the account of" << gbk::decode(name);
+            // The client logs in again after a change; this session no longer counts as logged in.
+            s.logOut();
+            s.send(code::kChangePassword, gbk::encode(u"修改成功"));
+        });
+}
+
+} // namespace korvane::server

@@ -1,0 +1,165 @@
+#include "handlers/ArchiveHandler.h"
+
+#include "handlers/HandlerLog.h"
+#include "handlers/Permissions.h"
+#include "handlers/ServerContext.h"
+#include "handlers/StrippedArchive.h"
+#include "net/Payload.h"
+#include "net/Router.h"
+#include "net/Session.h"
+
+#include "text/DigestText.h"
+#include "text/Gbk.h"
+#include "wire/MessageCodes.h"
+
+namespace korvane::server {
+
+void ArchiveHandler::install(Router& router)
+{
+    router.add(code::kRead, Access::LoggedIn, [this](Session& s, QByteArrayView p) { digest(s, p); });
+    router.add(code::kFileFetch, Access::LoggedIn, [this](Session& s, QByteArrayView) { beginDownload(s); });
+    router.add(code::kFilePiece, Access::LoggedIn, [this](Session& s, QByteArrayView) { nextPiece(s); });
+    router.add(code::kUploadBegin, Access::LoggedIn, [this](Session& s, QByteArrayView p) { beginUpload(s, p); });
+    router.add(code::kUploadPiece, Access::LoggedIn, [this](Session& s, QByteArrayView p) { chunk(s, p); });
+    router.add(code::kUploadDone, Access::LoggedIn, [this](Session& s, QByteArrayView p) { endUpload(s, p); });
+}
+
+std::optional<DeviceRecord> ArchiveHandler::browsableDevice(Session& session, qint64 id)
+{
+    const std::optional<DeviceRecord> device = id > 0 ? m_context.devices.find(id) : std::nullopt;
+    if (!device) {
+        session.notice(NoticeIcon::Stop, u"设备不存在,请刷新设备列表");
+        return std::nullopt;
+    }
+    if (!MayBrowse(session.user()->level, device->node)) {
+        session.notice(NoticeIcon::Stop, u"浏览权限等级不够,请联系管理员");
+        return std::nullopt;
+    }
+    return device;
+}
+
+// "读取": deviceId [&0&] deviceNumber [&0&] userName. The answer is the archive's digest.
+void ArchiveHandler::digest(Session& session, QByteArrayView payload)
+{
+    const QList<QByteArray> fields = Fields(payload, kFieldSeparator);
+    session.download() = DownloadState{};
+    const auto device = browsableDevice(session, PlainId(fields.value(0)));
+    if (!device)
+        return;
+    session.download().deviceId = device->id;
+    session.send(code::kRead, m_context.devices.archiveDigest(device->id));
+}
+
+// "文取": a snapshot of the archive is sent piece by piece, so that a save by someone else
+// during the transfer cannot mix two versions.
+void ArchiveHandler::beginDownload(Session& session)
+{
+    DownloadState& download = session.download();
+    if (download.deviceId == 0) {
+        session.notice(NoticeIcon::Stop, u"请先选择设备");
+        return;
+    }
+    if (!browsableDevice(session, download.deviceId))
+        return;
+    const std::optional<ArchiveRecord> archive = m_context.devices.archive(download.deviceId);
+    download.content = archive ? archive->content : QByteArray();
+    download.digest = archive ? archive->digest : DigestText({});
+    download.offset = 0;
+    download.sending = true;
+    session.send(code::kFileBegin, QByteArray::number(download.content.size()));
+}
+
+void ArchiveHandler::nextPiece(Session& session)
+{
+    DownloadState& download = session.download();
+    if (!download.sending)
+        return;
+    if (download.offset >= download.content.size()) {
+        const QByteArray digest = download.digest;
+        download.sending = false;
+        download.content.clear();
+        session.send(code::kFileDone, digest);
+        return;
+    }
+    const qsizetype length = qMin<qsizetype>(m_context.options.pieceSize, download.content.size() - download.offset);
+    const QByteArrayView piece = QByteArrayView(download.content).sliced(download.offset, length);
+    download.offset += length;
+    session.send(code::kFilePiece, piece);
+}
+
+// "上备": level [&0&] deviceId [&0&] deviceNumber [&0&] userName. The level the client
+// claims is ignored: the session's own decides.
+void ArchiveHandler::beginUpload(Session& session, QByteArrayView payload)
+{
+    const QList<QByteArray> fields = Fields(payload, kFieldSeparator);
+    UploadState& upload = session.archiveUpload();
+    upload.reset();
+    const auto device = browsableDevice(session, PlainId(fields.value(1)));
+    if (!device)
+        return;
+    if (session.user()->level == kAuditorLevel) {
+        session.notice(NoticeIcon::Stop, u"审计账号只能查看档案,不能保存");
+        return;
+    }
+    if (!MayChange(session.user()->level, device->node)) {
+        session.notice(NoticeIcon::Stop, u"权限等级不够,不能保存该设备的档案");
+        return;
+    }
+    upload.active = true;
+    upload.deviceId = device->id;
+    session.send(code::kUploadPiece);
+}
+
+void ArchiveHandler::chunk(Session& session, QByteArrayView payload)
+{
+    UploadState& upload = session.archiveUpload();
+    if (!upload.active)
+        return;
+    if (upload.received.size() + payload.size() > kMaxArchiveBytes) {
+        upload.reset();
+        session.notice(NoticeIcon::Stop, u"档案文件超过16MB,未保存");
+        return;
+    }
+    upload.received.append(payload);
+    session.send(code::kUploadPiece);
+}
+
+// "上完": digest [&0&] deviceNumber. The archive is stored only when the digest of what
+// arrived matches.
+void ArchiveHandler::endUpload(Session& session, QByteArrayView payload)
+{
+    UploadState& upload = session.archiveUpload();
+    if (!upload.active)
+        return;
+    const QByteArray received = std::move(upload.received);
+    const qint64 deviceId = upload.deviceId;
+    upload.reset();
+    const QList<QByteArray> fields = Fields(payload, kFieldSeparator);
+    if (fields.value(0) != DigestText(received)) {
+        qCWarning(lcHandlers) << session.peer() << "archive upload of device" << deviceId << "failed its digest";
+        session.notice(NoticeIcon::Stop, u"档案上传校验失败,未保存,请重新保存");
+        return;
+    }
+    const auto device = browsableDevice(session, deviceId);
+    if (!device)
+        return;
+    if (fields.size() > 1 && fields[1] != device->number) {
+        session.notice(NoticeIcon::Stop, u"设备编号不符,档案未保存");
+        return;
+    }
+    if (!MayChange(session.user()->level, device->node)) {
+        session.notice(NoticeIcon::Stop, u"权限等级不够,不能保存该设备的档案");
+        return;
+    }
+    const StrippedArchive archive = StripShownColumns(received);
+    if (!m_context.devices.saveArchive(deviceId, archive.content, archive.shown, session.user()->name)) {
+        session.notice(NoticeIcon::Stop, u"服务器保存档案失败,请稍后再试");
+        return;
+    }
+    qCInfo(lcHandlers) << session.peer() << "saved the archive of device" << deviceId << archive.content.size()
+                     << "bytes";
+    session.notice(NoticeIcon::Information, u"档案保存成功");
+    session.send(code::kArchiveTaken);
+}
+
+} // namespace korvane::server

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "store/DeviceStore.h"
+
+#include <QByteArrayView>
+
+#include <optional>
+
+namespace korvane::server {
+
+class Router;
+class Session;
+struct ServerContext;
+
+// Device archives: the digest ("读取"), the pulled download ("文取", "文传", "文完") and the
+// pulled upload of a saved archive ("上备", "上传", "上完", then "设取").
+class ArchiveHandler
+{
+public:
+    static constexpr qsizetype kMaxArchiveBytes = 16 * 1024 * 1024;
+
+    explicit ArchiveHandler(ServerContext& context) : m_context(context) {}
+    void install(Router& router);
+
+private:
+    void digest(Session& session, QByteArrayView payload);
+    void beginDownload(Session& session);
+    void nextPiece(Session& session);
+    void beginUpload(Session& session, QByteArrayView payload);
+    void chunk(Session& session, QByteArrayView payload);
+    void endUpload(Session& session, QByteArrayView payload);
+
+    // The device that a request names, when the session's user may browse it; tells the user
+    // why otherwise.
+    std::optional<DeviceRecord> browsableDevice(Session& session, qint64 id);
+
+    ServerContext& m_context;
+};
+
+} // namespace korvane::server

@@ -1,0 +1,52 @@
+#include "handlers/LevelWatcher.h"
+
+#include "handlers/HandlerLog.h"
+#include "net/Session.h"
+#include "net/SessionRegistry.h"
+#include "store/Database.h"
+#include "store/UserStore.h"
+
+#include "text/Gbk.h"
+#include "wire/MessageCodes.h"
+
+#include <QHash>
+
+namespace korvane::server {
+
+LevelWatcher::LevelWatcher(const Database& db, const UserStore& users, SessionRegistry& sessions,
+                           int intervalMs, QObject* parent)
+    : QObject(parent), m_db(db), m_users(users), m_sessions(sessions)
+{
+    m_dataVersion = m_db.dataVersion();
+    connect(&m_timer, &QTimer::timeout, this, &LevelWatcher::check);
+    m_timer.start(intervalMs);
+}
+
+void LevelWatcher::check()
+{
+    const qint64 version = m_db.dataVersion();
+    if (version == m_dataVersion)
+        return;
+    m_dataVersion = version;
+    const QList<Session*> online = m_sessions.loggedIn();
+    if (online.isEmpty())
+        return;
+    QHash<QByteArray, int> levels;
+    for (const UserRecord& user : m_users.levels())
+        levels.insert(user.name, user.level);
+    for (Session* session : online) {
+        const auto it = levels.constFind(session->user()->name);
+        if (it == levels.cend()) {
+            // The account is gone: the session may do nothing more.
+            session->logOut();
+            continue;
+        }
+        if (*it == session->user()->level)
+            continue;
+        qCInfo(lcHandlers) << session->peer() << "level of" << gbk::decode(session->user()->name) << "is now" << *it;
+        session->setLevel(*it);
+        session->send(code::kPermission, QByteArray::number(*it));
+    }
+}
+
+} // namespace korvane::server

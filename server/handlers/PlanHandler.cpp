@@ -1,0 +1,153 @@
+#include "handlers/PlanHandler.h"
+
+#include "handlers/HandlerLog.h"
+#include "handlers/Permissions.h"
+#include "handlers/PlanSchedule.h"
+#include "handlers/ServerContext.h"
+#include "net/Payload.h"
+#include "net/Router.h"
+#include "net/Session.h"
+#include "net/SessionRegistry.h"
+
+#include "text/Gbk.h"
+#include "text/SplitText.h"
+#include "text/Trim.h"
+#include "wire/MessageCodes.h"
+
+namespace korvane::server {
+
+void PlanHandler::install(Router& router)
+{
+    router.add(code::kPlanFetch, Access::LoggedIn, [this](Session& s, QByteArrayView p) { read(s, p); });
+    router.add(code::kPlanSave, Access::LoggedIn, [this](Session& s, QByteArrayView p) { save(s, p); });
+}
+
+QByteArray PlanHandler::ItemsText(const QList<PlanItem>& items)
+{
+    QList<QByteArray> lines;
+    for (const PlanItem& item : items) {
+        lines.append(Join({QByteArray::number(item.id), item.deviceText, item.recipients, item.taskType,
+                           item.taskTime, item.content},
+                          kPlanFieldSeparator));
+    }
+    return Join(lines, kLineSeparator);
+}
+
+bool PlanHandler::allowed(Session& session, QByteArrayView deviceText, bool change) const
+{
+    const int level = session.user()->level;
+    if (level <= 0 || (change && level == kAuditorLevel))
+        return false;
+    const QList<DeviceRecord> devices = m_context.devices.findByText(deviceText);
+    if (devices.isEmpty())
+        return true;
+    for (const DeviceRecord& device : devices) {
+        if (change ? MayChange(level, device.node) : MayBrowse(level, device.node))
+            return true;
+    }
+    return false;
+}
+
+void PlanHandler::remind(const PlanItem& item, const QDateTime& minute)
+{
+    const QByteArray text = gbk::encode(u"计划提醒 [") + item.deviceText + gbk::encode(u"] ")
+                            + gbk::encode(minute.toString(QStringLiteral("yyyy/M/d hh:mm"))) + "\r\n"
+                            + item.content;
+    const QList<Session*> targets = m_context.sessions.recipients(item.recipients);
+    for (Session* session : targets)
+        session->notice(NoticeIcon::Information, QByteArrayView(text));
+    qCInfo(lcHandlers) << "plan item" << item.id << "sent to" << targets.size() << "sessions";
+}
+
+// "计取": userName [&0&] device text.
+void PlanHandler::read(Session& session, QByteArrayView payload)
+{
+    const QByteArrayView text = PayloadText(payload);
+    const qsizetype separator = text.indexOf(kFieldSeparator);
+    const QByteArrayView deviceText = separator < 0 ? QByteArrayView() : text.sliced(separator + kFieldSeparator.size());
+    if (!allowed(session, deviceText, false)) {
+        session.notice(NoticeIcon::Stop, u"浏览权限等级不够,不能查看该设备的计划");
+        return;
+    }
+    session.send(code::kPlanFetch, ItemsText(m_context.plans.items(deviceText)));
+}
+
+std::variant<PlanChange, QString> PlanHandler::parseItem(QByteArrayView text, Session& session) const
+{
+    const QList<QByteArrayView> fields = SplitText(text, kPlanFieldSeparator);
+    const bool marked = fields.size() == 7 && fields[6] == QByteArrayView(gbk::encode(u"待删除"));
+    if (fields.size() != 6 && !marked)
+        return QStringLiteral("格式不正确");
+    PlanChange change;
+    PlanItem& item = change.item;
+    item.id = PlainId(fields[0]);
+    if (!fields[0].isEmpty() && item.id == 0)
+        return QStringLiteral("ID不正确");
+    item.deviceText = fields[1].toByteArray();
+    item.recipients = fields[2].toByteArray();
+    item.taskType = fields[3].toByteArray();
+    item.taskTime = fields[4].toByteArray();
+    item.content = fields[5].toByteArray();
+
+    if (item.id != 0) {
+        const std::optional<PlanItem> stored = m_context.plans.find(item.id);
+        if (!stored)
+            return QStringLiteral("计划项不存在,请刷新后再试");
+        if (!allowed(session, stored->deviceText, true))
+            return QStringLiteral("权限等级不够");
+    }
+    if (marked) {
+        change.kind = PlanChange::Kind::Delete;
+        return change;
+    }
+    if (!allowed(session, item.deviceText, true))
+        return QStringLiteral("权限等级不够");
+    if (Trim(item.recipients).isEmpty() || item.recipients.size() > kMaxRecipientsBytes)
+        return QStringLiteral("通知人员不正确");
+    if (Trim(item.content).isEmpty() || item.content.size() > kMaxContentBytes)
+        return QStringLiteral("消息内容为空或过长");
+    if (!PlanSchedule::parse(item.taskType, item.taskTime))
+        return QStringLiteral("任务类型或任务时间不正确");
+    change.kind = item.id == 0 ? PlanChange::Kind::Add : PlanChange::Kind::Update;
+    return change;
+}
+
+// "计添": userName [&0&] items joined by "\r\n". Items without an ID are added, items marked
+// "待删除" deleted, the others updated; all of them or none.
+void PlanHandler::save(Session& session, QByteArrayView payload)
+{
+    const QByteArrayView text = PayloadText(payload);
+    const qsizetype separator = text.indexOf(kFieldSeparator);
+    const QByteArrayView items = separator < 0 ? QByteArrayView() : text.sliced(separator + kFieldSeparator.size());
+    if (session.user()->level == kAuditorLevel || session.user()->level <= 0) {
+        session.send(code::kPlanSave, gbk::encode(u"计划未保存:当前账号不能修改计划"));
+        return;
+    }
+    QList<PlanChange> changes;
+    int number = 0;
+    for (const QByteArrayView line : SplitText(items, kLineSeparator)) {
+        ++number;
+        auto parsed = parseItem(line, session);
+        if (const QString* reason = std::get_if<QString>(&parsed)) {
+            session.send(code::kPlanSave, gbk::encode(QStringLiteral("计划未保存:第%1项%2").arg(number).arg(*reason)));
+            return;
+        }
+        PlanChange change = std::get<PlanChange>(parsed);
+        if (change.kind == PlanChange::Kind::Delete && change.item.id == 0)
+            continue; // added and marked before it was ever saved: nothing to delete
+        changes.append(change);
+    }
+    const std::optional<PlanSaveResult> result = m_context.plans.apply(changes, session.user()->name);
+    if (!result) {
+        session.send(code::kPlanSave, gbk::encode(u"计划未保存:服务器保存失败,请刷新后再试"));
+        return;
+    }
+    qCInfo(lcHandlers) << session.peer() << "saved a plan:" << result->added << "added," << result->updated
+                     << "updated," << result->deleted << "deleted";
+    session.send(code::kPlanSave, gbk::encode(QStringLiteral("计划已保存:新增%1项,修改%2项,删除%3项")
+                                          .arg(result->added)
+                                          .arg(result->updated)
+                                          .arg(result->deleted)));
+}
+
+} // namespace korvane::server

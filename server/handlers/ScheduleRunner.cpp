@@ -1,0 +1,53 @@
+#include "handlers/ScheduleRunner.h"
+
+#include "handlers/PlanSchedule.h"
+
+#include <QTimeZone>
+
+namespace korvane::server {
+namespace {
+
+QDateTime startOfMinute(const QDateTime& time)
+{
+    const QTime clock = time.time();
+    return QDateTime(time.date(), QTime(clock.hour(), clock.minute()), time.timeZone());
+}
+
+} // namespace
+
+ScheduleRunner::ScheduleRunner(const PlanStore& plans, Clock clock, Deliver deliver, QObject* parent)
+    : QObject(parent), m_plans(plans), m_clock(std::move(clock)), m_deliver(std::move(deliver))
+{
+    m_lastMinute = startOfMinute(m_clock());
+    connect(&m_timer, &QTimer::timeout, this, &ScheduleRunner::check);
+}
+
+void ScheduleRunner::start(int tickMs)
+{
+    m_timer.start(tickMs);
+}
+
+void ScheduleRunner::check()
+{
+    const QDateTime now = startOfMinute(m_clock());
+    if (now <= m_lastMinute) {
+        m_lastMinute = qMin(m_lastMinute, now); // the clock went back: follow it
+        return;
+    }
+    QDateTime minute = qMax(m_lastMinute.addSecs(60), now.addSecs(-60 * (kMaxCatchUpMinutes - 1)));
+    m_lastMinute = now;
+    const QList<PlanItem> items = m_plans.all();
+    QList<std::pair<PlanItem, PlanSchedule>> schedules;
+    for (const PlanItem& item : items) {
+        if (const auto schedule = PlanSchedule::parse(item.taskType, item.taskTime))
+            schedules.append({item, *schedule});
+    }
+    for (; minute <= now; minute = minute.addSecs(60)) {
+        for (const auto& [item, schedule] : schedules) {
+            if (schedule.firesAt(minute))
+                m_deliver(item, minute);
+        }
+    }
+}
+
+} // namespace korvane::server

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "store/PlanStore.h"
+
+#include <QDateTime>
+#include <QObject>
+#include <QTimer>
+
+#include <functional>
+
+namespace korvane::server {
+
+// Sends plan items when their time comes. At every tick it looks at each whole minute that
+// began since the last tick (at most an hour back, so a suspended machine does not flood its
+// users) and hands every item that fires in that minute to `deliver`. The minute in which the
+// runner starts is not looked at. The clock is injectable, so tests need no real time.
+class ScheduleRunner : public QObject
+{
+public:
+    using Clock = std::function<QDateTime()>;
+    using Deliver = std::function<void(const PlanItem& item, const QDateTime& minute)>;
+
+    ScheduleRunner(const PlanStore& plans, Clock clock, Deliver deliver, QObject* parent = nullptr);
+
+    // Starts the timer.
+    void start(int tickMs);
+
+    // Looks at the minutes since the last check (the timer calls this).
+    void check();
+
+    static constexpr int kMaxCatchUpMinutes = 60;
+
+private:
+    const PlanStore& m_plans;
+    Clock m_clock;
+    Deliver m_deliver;
+    QTimer m_timer;
+    QDateTime m_lastMinute;
+};
+
+} // namespace korvane::server

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "core/ServerOptions.h"
+#include "store/DeviceStore.h"
+#include "store/OrgStore.h"
+#include "store/PlanStore.h"
+#include "store/ShareStore.h"
+#include "store/UserStore.h"
+
+#include <QDateTime>
+
+#include <functional>
+
+namespace korvane::server {
+
+class Database;
+class SessionRegistry;
+class SlowWork;
+
+// What every handler works with: the options, the stores, the open sessions, the slow-work
+// pool and the clock.
+struct ServerContext
+{
+    ServerContext(const ServerOptions& options, const Database& db, SessionRegistry& sessions, SlowWork& slowWork)
+        : options(options), users(db), org(db), devices(db), shares(db), plans(db), sessions(sessions),
+          slowWork(slowWork)
+    {
+    }
+
+    const ServerOptions& options;
+    UserStore users;
+    OrgStore org;
+    DeviceStore devices;
+    ShareStore shares;
+    PlanStore plans;
+    SessionRegistry& sessions;
+    SlowWork& slowWork;
+    std::function<QDateTime()> clock = [] { return QDateTime::currentDateTime(); };
+};
+
+} // namespace korvane::server

@@ -1,0 +1,71 @@
+#include "net/Listener.h"
+
+#include "net/NetworkLog.h"
+#include "net/Session.h"
+#include "net/SessionRegistry.h"
+
+#include <QHostAddress>
+#include <QTcpSocket>
+
+namespace korvane::server {
+
+Listener::Listener(const Router& router, SessionRegistry& sessions, QObject* parent)
+    : QObject(parent), m_router(router), m_sessions(sessions)
+{
+    connect(&m_tcp, &QTcpServer::newConnection, this, &Listener::onNewConnection);
+}
+
+Listener::~Listener()
+{
+    m_tcp.close();
+    // Sessions are children of the listener but use what its owner holds (the router, the
+    // handlers): end them while those exist.
+    for (Session* session : findChildren<Session*>(Qt::FindDirectChildrenOnly)) {
+        session->disconnect(this);
+        m_sessions.remove(session);
+        delete session;
+    }
+}
+
+bool Listener::listen(const QString& host, quint16 port, QString* error)
+{
+    QHostAddress address;
+    if (!address.setAddress(host)) {
+        if (error)
+            *error = QStringLiteral("not an IP address: %1").arg(host);
+        return false;
+    }
+    if (!m_tcp.listen(address, port)) {
+        if (error)
+            *error = m_tcp.errorString();
+        return false;
+    }
+    return true;
+}
+
+QString Listener::address() const
+{
+    return m_tcp.serverAddress().toString();
+}
+
+quint16 Listener::port() const
+{
+    return m_tcp.serverPort();
+}
+
+void Listener::onNewConnection()
+{
+    while (QTcpSocket* socket = m_tcp.nextPendingConnection()) {
+        if (m_sessions.size() >= kMaxSessions) {
+            qCWarning(lcNetwork) << "refused a connection: already" << m_sessions.size() << "sessions";
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
+        auto* session = new Session(socket, m_router, this);
+        m_sessions.add(session);
+        connect(session, &Session::closed, this, [this](Session* s) { m_sessions.remove(s); });
+    }
+}
+
+} // namespace korvane::server

@@ -1,0 +1,97 @@
+#pragma once
+
+#include "net/TransferStates.h"
+
+#include "wire/BlockReader.h"
+
+#include <QByteArray>
+#include <QObject>
+#include <QQueue>
+#include <QString>
+
+#include <optional>
+
+class QTcpSocket;
+
+namespace korvane::server {
+
+class Router;
+
+// Icons of a notice ("提示"): the client shows the text in a message box with this icon.
+enum class NoticeIcon { Stop = 16, Warning = 48, Information = 64 };
+
+// One client connection. It cuts the received bytes into whole blocks (BlockReader), so a
+// block split or joined by TCP loses no message, unpacks each, and hands it to the handler of
+// its code, one message at a time and in order. It holds what the server knows of this client:
+// the logged-in user and the transfers in progress.
+//
+// A connection that sends a block stating more than kMaxMessageBytes, that holds more than
+// that in unfinished bytes, or that stops reading while more than kMaxUnsentBytes wait to be
+// sent, is closed; nothing it sent affects other sessions.
+class Session : public QObject
+{
+    Q_OBJECT
+
+public:
+    static constexpr qsizetype kMaxMessageBytes = 1024 * 1024;
+    static constexpr qsizetype kMaxUnsentBytes = 32 * 1024 * 1024;
+
+    Session(QTcpSocket* socket, const Router& router, QObject* parent = nullptr);
+    ~Session() override;
+
+    // Packs and writes one message. `code` is GBK (4 bytes), one of korvane::code.
+    void send(QByteArrayView code, QByteArrayView payload = {});
+
+    // A notice: the icon's two digits, then the text in GBK.
+    void notice(NoticeIcon icon, QStringView text);
+    void notice(NoticeIcon icon, QByteArrayView gbkText);
+
+    const std::optional<LoggedInUser>& user() const { return m_user; }
+    void logIn(LoggedInUser user);
+    void logOut();
+    void setLevel(int level);
+
+    DownloadState& download() { return m_download; }
+    UploadState& archiveUpload() { return m_archiveUpload; }
+    UploadState& shareUpload() { return m_shareUpload; }
+    UpdateState& update() { return m_update; }
+    int& failedLogins() { return m_failedLogins; }
+
+    // Holds further messages until resume() is called: a handler that waits for slow work
+    // done on another thread (a password hash) keeps the order of the client's messages.
+    void pause();
+    void resume();
+
+    // Closes the connection; the session is deleted soon after.
+    void close();
+
+    QString peer() const { return m_peer; }
+
+signals:
+    // The connection is gone; the session deletes itself after this.
+    void closed(korvane::server::Session* session);
+
+private:
+    void onReadyRead();
+    void onDisconnected();
+    void processPending();
+    void dispatch(const QByteArray& block);
+
+    QTcpSocket* m_socket;
+    const Router& m_router;
+    BlockReader m_reader;
+    QQueue<QByteArray> m_pending;
+    bool m_paused = false;
+    bool m_closing = false; // no more messages are handled or sent
+    bool m_gone = false;    // closed() has been emitted
+    QString m_peer;
+
+    std::optional<LoggedInUser> m_user;
+    DownloadState m_download;
+    UploadState m_archiveUpload;
+    UploadState m_shareUpload;
+    UpdateState m_update;
+    int m_failedLogins = 0;
+};
+
+} // namespace korvane::server

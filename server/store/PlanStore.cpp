@@ -1,0 +1,108 @@
+#include "store/PlanStore.h"
+
+#include "store/Blob.h"
+#include "store/Database.h"
+
+#include <QDateTime>
+#include <QVariant>
+
+namespace korvane::server {
+namespace {
+
+const QString kSelect = QStringLiteral(
+    "SELECT id, device_text, recipients, task_type, task_time, content FROM plan_items");
+
+PlanItem readItem(const QSqlQuery& q)
+{
+    return PlanItem{q.value(0).toLongLong(), q.value(1).toByteArray(), q.value(2).toByteArray(),
+                    q.value(3).toByteArray(), q.value(4).toByteArray(), q.value(5).toByteArray()};
+}
+
+QList<PlanItem> readAll(QSqlQuery& q)
+{
+    QList<PlanItem> items;
+    if (Database::run(q)) {
+        while (q.next())
+            items.append(readItem(q));
+    }
+    return items;
+}
+
+} // namespace
+
+QList<PlanItem> PlanStore::items(QByteArrayView deviceText) const
+{
+    QSqlQuery q = m_db.prepare(kSelect + QStringLiteral(" WHERE device_text = ? ORDER BY id"));
+    q.addBindValue(Blob(deviceText));
+    return readAll(q);
+}
+
+QList<PlanItem> PlanStore::all() const
+{
+    QSqlQuery q = m_db.prepare(kSelect + QStringLiteral(" ORDER BY id"));
+    return readAll(q);
+}
+
+std::optional<PlanItem> PlanStore::find(qint64 id) const
+{
+    QSqlQuery q = m_db.prepare(kSelect + QStringLiteral(" WHERE id = ?"));
+    q.addBindValue(id);
+    if (!Database::run(q) || !q.next())
+        return std::nullopt;
+    return readItem(q);
+}
+
+std::optional<PlanSaveResult> PlanStore::apply(const QList<PlanChange>& changes, QByteArrayView user)
+{
+    Transaction transaction(m_db);
+    const QString now = QDateTime::currentDateTimeUtc().toString(Qt::ISODate);
+    PlanSaveResult result;
+    for (const PlanChange& change : changes) {
+        const PlanItem& item = change.item;
+        QSqlQuery q(m_db.handle());
+        switch (change.kind) {
+        case PlanChange::Kind::Add:
+            q = m_db.prepare(QStringLiteral(
+                "INSERT INTO plan_items (device_text, recipients, task_type, task_time, content,"
+                " created_by, updated_at) VALUES (?, ?, ?, ?, ?, ?, ?)"));
+            q.addBindValue(Blob(item.deviceText));
+            q.addBindValue(Blob(item.recipients));
+            q.addBindValue(Blob(item.taskType));
+            q.addBindValue(Blob(item.taskTime));
+            q.addBindValue(Blob(item.content));
+            q.addBindValue(Blob(user));
+            q.addBindValue(now);
+            if (!Database::run(q))
+                return std::nullopt;
+            ++result.added;
+            break;
+        case PlanChange::Kind::Update:
+            q = m_db.prepare(QStringLiteral(
+                "UPDATE plan_items SET device_text = ?, recipients = ?, task_type = ?, task_time = ?,"
+                " content = ?, updated_at = ? WHERE id = ?"));
+            q.addBindValue(Blob(item.deviceText));
+            q.addBindValue(Blob(item.recipients));
+            q.addBindValue(Blob(item.taskType));
+            q.addBindValue(Blob(item.taskTime));
+            q.addBindValue(Blob(item.content));
+            q.addBindValue(now);
+            q.addBindValue(item.id);
+            if (!Database::run(q) || q.numRowsAffected() != 1)
+                return std::nullopt;
+            ++result.updated;
+            break;
+        case PlanChange::Kind::Delete:
+            q = m_db.prepare(QStringLiteral("DELETE FROM plan_items WHERE id = ?"));
+            q.addBindValue(item.id);
+            if (!Database::run(q) || q.numRowsAffected() != 1)
+                return std::nullopt;
+            ++result.deleted;
+            break;
+        }
+    }
+    if (!transaction.commit())
+        return std::nullopt;
+    return result;
+}
+
+} // namespace korvane::server
