@@ -20,7 +20,8 @@ Client::Client(const QString& runDirectory, Prompter& prompter_, QObject* parent
       versionCheck(records, prompter_, keeper),
       account(records, dispatcher, sender, prompter_),
       browser(records, dispatcher),
-      deviceFetch(records, sender, run, prompter_)
+      deviceFetch(records, sender, run, prompter_),
+      plans(records, dispatcher, sender)
 {
     connect(&connection, &Connection::blockArrived, this,
             [this](const QByteArray& block) { dispatcher.dispatch(block); });

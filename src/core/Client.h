@@ -13,6 +13,7 @@
 #include "net/Dispatcher.h"
 #include "net/QtWaitTimer.h"
 #include "net/SocketSender.h"
+#include "plans/PlanSession.h"
 #include "update/VersionCheck.h"
 
 #include <QObject>
@@ -51,6 +52,7 @@ public:
     AccountSession account;
     OrgBrowser browser;
     DeviceFetch deviceFetch;
+    PlanSession plans;
 
     // What a lost connection does: not connected, connectionLost (the window owner goes back to
     // the login window when the main window is open), and the keeper woken.

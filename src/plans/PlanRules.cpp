@@ -1,0 +1,75 @@
+#include "plans/PlanRules.h"
+
+#include "text/Gbk.h"
+#include "text/TextToInteger.h"
+
+namespace korvane {
+namespace {
+
+int boxValue(const QString& text)
+{
+    return TextToInteger(gbk::encode(text));
+}
+
+bool onlyDigits(const QString& text)
+{
+    for (const QChar c : text) {
+        if (c < u'0' || c > u'9')
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+QString RangeMessage(int lower, int upper)
+{
+    return QStringLiteral(u"请输入%1-%2之间的数值").arg(lower).arg(upper);
+}
+
+std::optional<RangeFix> CheckRange(const QString& text, int lower, int upper)
+{
+    const int value = boxValue(text);
+    if (value >= lower && value <= upper)
+        return std::nullopt;
+    return RangeFix{RangeMessage(lower, upper), QString::number(lower)};
+}
+
+std::variant<ItemRefused, PlanRow> CheckNewItem(const NewItemInput& input)
+{
+    if (input.recipients.isEmpty())
+        return ItemRefused{QStringLiteral(u"通知人员不能为空")};
+    if (input.content.isEmpty())
+        return ItemRefused{QStringLiteral(u"消息内容不能为空")};
+    if (input.boxes[0].text.isEmpty())
+        return ItemRefused{QStringLiteral(u"任务时间不能为空")};
+    QList<QString> texts;
+    const int used = LayoutFor(input.type).usedBoxes;
+    for (int i = 0; i < used; ++i) {
+        const TimeBoxInput& box = input.boxes[i];
+        const int value = boxValue(box.text);
+        if (!onlyDigits(box.text) || value < box.lower || value > box.upper)
+            return ItemRefused{QStringLiteral(u"输入不规范请检查")};
+        texts.append(box.text);
+    }
+    return PlanRow{{},
+                   input.deviceText,
+                   gbk::encode(input.recipients),
+                   PlanTypeText(input.type),
+                   TaskTimeText(texts),
+                   gbk::encode(input.content),
+                   {}};
+}
+
+QByteArray TaskTimeText(const QList<QString>& boxTexts)
+{
+    QByteArray out;
+    for (qsizetype i = 0; i < boxTexts.size(); ++i) {
+        if (i > 0)
+            out += '/';
+        out += boxTexts[i].isEmpty() ? QByteArray("0") : gbk::encode(boxTexts[i]);
+    }
+    return out;
+}
+
+} // namespace korvane

@@ -1,0 +1,58 @@
+#include "plans/PlanSession.h"
+
+#include "base/Records.h"
+#include "net/Dispatcher.h"
+#include "net/Sender.h"
+#include "plans/PlanPayloads.h"
+#include "text/PayloadText.h"
+#include "wire/MessageCodes.h"
+
+namespace korvane {
+
+PlanSession::PlanSession(Records& records, Dispatcher& dispatcher, Sender& sender, QObject* parent)
+    : QObject(parent), m_records(records), m_sender(sender)
+{
+    dispatcher.on(code::kPlanFetch, [this](const Message& m) {
+        if (m_open)
+            emit itemsArrived(ParsePlanItems(m.payload));
+    });
+    dispatcher.on(code::kPlanSave, [this](const Message& m) {
+        if (!m_open)
+            return;
+        fetch();
+        emit saveAnswered(PayloadText(m.payload).toByteArray());
+    });
+    dispatcher.on(code::kPlanUsers, [this](const Message& m) {
+        if (m_open)
+            emit usersArrived(ParsePlanUsers(m.payload));
+    });
+}
+
+void PlanSession::open(const QByteArray& deviceText)
+{
+    m_open = true;
+    m_deviceText = deviceText;
+    fetch();
+}
+
+void PlanSession::close()
+{
+    m_open = false;
+}
+
+void PlanSession::fetch()
+{
+    m_sender.send(code::kPlanFetch, PlanFetchPayload(m_records.user.userName, m_deviceText));
+}
+
+void PlanSession::save(const QList<PlanRow>& rows)
+{
+    m_sender.send(code::kPlanSave, PlanSavePayload(m_records.user.userName, m_deviceText, rows));
+}
+
+void PlanSession::requestUsers()
+{
+    m_sender.send(code::kPlanUsers, {});
+}
+
+} // namespace korvane
