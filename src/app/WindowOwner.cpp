@@ -9,6 +9,7 @@
 #include "base/Prompter.h"
 #include "browser/ui/MainWindow.h"
 #include "core/Client.h"
+#include "plans/ui/PlanWindow.h"
 
 namespace korvane {
 namespace {
@@ -166,7 +167,13 @@ void WindowOwner::makeLabels()
 
 void WindowOwner::openPlanWindow()
 {
-    // The plan editor is not built yet.
+    // An open editor keeps its device; the new plan target waits for the next opening.
+    if (raiseExisting(m_planWindow))
+        return;
+    auto* window = new PlanWindow(m_client);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    m_planWindow = window;
+    window->show();
 }
 
 void WindowOwner::handOffSharedFile()

@@ -36,6 +36,7 @@ public:
     QWidget* accountWindow() const { return m_accountWindow; }
     QWidget* registerWindow() const { return m_registerWindow; }
     QWidget* settingsWindow() const { return m_settingsWindow; }
+    QWidget* planWindow() const { return m_planWindow; }
 
     // Navigator
     void showMainWindow() override;

@@ -260,6 +260,13 @@ private slots:
         item(QStringLiteral(u"计划定制(&P)"))->trigger();
         QCOMPARE(m_ui->client->records.planTarget, QByteArray("AB-100"));
         QCOMPARE(m_planOpens, 1);
+        // The plan editor opened on that device and asked for its plan.
+        QWidget* plan = m_ui->windows->planWindow();
+        QVERIFY(plan);
+        QCOMPARE(plan->findChild<QLineEdit*>(QStringLiteral(u"编辑框1"))->text(), QStringLiteral("AB-100"));
+        QTRY_COMPARE(m_server->withCode(g(u"计取")).size(), 1);
+        QCOMPARE(m_server->withCode(g(u"计取")).last().payload.mid(m_server->withCode(g(u"计取")).last().payload.indexOf("[&0&]")),
+                 QByteArray("[&0&]AB-100"));
     }
 
     void selectionKeys()

@@ -1,7 +1,7 @@
 #include "accounts/ui/AccountWindow.h"
 
 #include "accounts/AccountChangeRequest.h"
-#include "accounts/ui/CaptionLabel.h"
+#include "widgets/CaptionLabel.h"
 #include "widgets/DesignPlace.h"
 #include "widgets/ScreenFit.h"
 #include "widgets/SingleLineValidator.h"

@@ -1,7 +1,7 @@
 #include "accounts/ui/ServerSettingsWindow.h"
 
 #include "accounts/ServerSettingsInput.h"
-#include "accounts/ui/CaptionLabel.h"
+#include "widgets/CaptionLabel.h"
 #include "widgets/DesignPlace.h"
 #include "widgets/ScreenFit.h"
 #include "widgets/SingleLineValidator.h"
