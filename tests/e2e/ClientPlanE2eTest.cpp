@@ -1,0 +1,165 @@
+// The real client's plan editor against the real server: open a demo device's plan, add an
+// item for two recipients, save, see the server's answer and the item's identifier, then mark
+// it and save again.
+#include "ClientUiFixture.h"
+#include "ServerProcess.h"
+#include "TestClient.h"
+#include "browser/ui/DeviceListPane.h"
+#include "browser/ui/MainWindow.h"
+#include "plans/ui/PlanWindow.h"
+#include "plans/ui/TimeSpinBox.h"
+#include "widgets/PartStatusBar.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListView>
+#include <QListWidget>
+#include <QMenu>
+#include <QProcess>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QtTest>
+
+using namespace korvane;
+
+class ClientPlanE2eTest : public QObject
+{
+    Q_OBJECT
+
+    // Logs in as admin01 (the connection must be up) and shows the devices of 锅炉车间.
+    static MainWindow* loginAndOpenUnit(ClientUi& ui)
+    {
+        ui.login->findChild<QLineEdit*>(QStringLiteral(u"编辑框_用户名"))->setText(QStringLiteral("admin01"));
+        ui.login->findChild<QLineEdit*>(QStringLiteral(u"编辑框_密码"))->setText(QStringLiteral("korvane1"));
+        ui.login->login();
+        if (!QTest::qWaitFor([&] { return ui.windows->main() != nullptr; }, 10000))
+            return nullptr;
+        MainWindow* main = ui.windows->main();
+        auto* tree = main->findChild<QTreeWidget*>(QStringLiteral(u"树型框1"));
+        const auto unit = [tree] {
+            return tree->findItems(QStringLiteral(u"锅炉车间"), Qt::MatchExactly | Qt::MatchRecursive);
+        };
+        if (!QTest::qWaitFor([&] { return !unit().isEmpty(); }, 10000))
+            return nullptr;
+        tree->setCurrentItem(unit().first());
+        auto* list = main->findChild<QListView*>(QStringLiteral(u"超表1"));
+        if (!QTest::qWaitFor([&] { return list->model()->rowCount() > 0; }, 10000))
+            return nullptr;
+        return main;
+    }
+
+    template <typename W>
+    static W* find(QWidget* window, const char16_t* name)
+    {
+        return window->findChild<W*>(QString::fromUtf16(name));
+    }
+    static QStringList column(QWidget* window, int c)
+    {
+        auto* list = find<QTreeWidget>(window, u"超表1");
+        QStringList out;
+        for (int r = 0; r < list->topLevelItemCount(); ++r)
+            out.append(list->topLevelItem(r)->text(c));
+        return out;
+    }
+    // With KORVANE_SHOT_DIR set (under a real display), the whole screen as `name`.png.
+    static void screenshot(QWidget* window, const QString& name)
+    {
+        const QString dir = qEnvironmentVariable("KORVANE_SHOT_DIR");
+        if (dir.isEmpty())
+            return;
+        window->raise();
+        window->activateWindow();
+        QTest::qWait(500); // let the X server draw before the picture is taken
+        QProcess::execute(QStringLiteral("import"),
+                          {QStringLiteral("-window"), QStringLiteral("root"), dir + u'/' + name + QStringLiteral(".png")});
+    }
+
+private slots:
+    void addSaveAndDeleteAnItem()
+    {
+        e2e::ServerProcess server;
+        QVERIFY2(server.start(), qPrintable(server.error()));
+        ClientUi ui(server.port());
+        QVERIFY(ui.login->startUp({}));
+        QTRY_VERIFY_WITH_TIMEOUT(ui.client->records.state.connected, 10000);
+        MainWindow* main = loginAndOpenUnit(ui);
+        QVERIFY(main);
+
+        // "计划定制(&P)" for the first device of the list.
+        int plansArrived = 0;
+        connect(&ui.client->plans, &PlanSession::itemsArrived, this, [&] { ++plansArrived; });
+        auto* list = main->findChild<QListView*>(QStringLiteral(u"超表1"));
+        list->selectionModel()->select(list->model()->index(0, 0), QItemSelectionModel::ClearAndSelect);
+        const QString device = list->model()->index(0, 0).data().toString();
+        // The menu enables its entries as it pops up.
+        QMenu* menu = main->listPane()->menu();
+        QTest::mouseClick(list->viewport(), Qt::RightButton, {}, list->visualRect(list->model()->index(0, 0)).center());
+        QTRY_VERIFY(menu->isVisible());
+        QAction* planEntry = menu->findChild<QAction*>(QStringLiteral(u"计划定制(&P)"));
+        QVERIFY(planEntry->isEnabled());
+        menu->hide();
+        planEntry->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(ui.windows->planWindow(), 10000);
+        QWidget* plan = ui.windows->planWindow();
+        QCOMPARE(find<QLineEdit>(plan, u"编辑框1")->text(), device);
+        QTRY_COMPARE_WITH_TIMEOUT(plansArrived, 1, 10000);
+        QCOMPARE(find<QTreeWidget>(plan, u"超表1")->topLevelItemCount(), 0);
+
+        // Two recipients from the server's user list.
+        QTest::mouseClick(find<QPushButton>(plan, u"按钮5"), Qt::LeftButton);
+        auto* people = find<QListWidget>(plan, u"选表1");
+        QTRY_VERIFY_WITH_TIMEOUT(people->count() > 0, 10000);
+        QVERIFY(people->findItems(QStringLiteral("@all"), Qt::MatchExactly).isEmpty());
+        for (const char* name : {"dept01", "unit01"}) {
+            const auto found = people->findItems(QString::fromLatin1(name), Qt::MatchExactly);
+            QCOMPARE(found.size(), 1);
+            found.first()->setCheckState(Qt::Checked);
+        }
+        screenshot(plan, QStringLiteral("plan-people"));
+        QTest::mouseClick(find<QPushButton>(plan, u"按钮3"), Qt::LeftButton);
+        QCOMPARE(find<QLineEdit>(plan, u"编辑框2")->text(), QStringLiteral("dept01|unit01"));
+
+        // A "分" item for the minute after the current one.
+        auto* type = find<QComboBox>(plan, u"组合框1");
+        type->setCurrentIndex(0);
+        emit type->activated(0);
+        const int minute = QTime::currentTime().minute() % 59 + 1;
+        find<TimeSpinBox>(plan, u"编辑框3")->setText(QString::number(minute));
+        find<QLineEdit>(plan, u"编辑框4")->setText(QStringLiteral(u"巡检锅炉水位"));
+        QTest::mouseClick(find<QPushButton>(plan, u"按钮1"), Qt::LeftButton);
+        // And a daily one at 08:30, typed as a user does.
+        type->setCurrentIndex(1);
+        emit type->activated(1);
+        find<TimeSpinBox>(plan, u"编辑框3")->setText(QStringLiteral("8"));
+        find<TimeSpinBox>(plan, u"编辑框5")->setText(QStringLiteral("30"));
+        find<QLineEdit>(plan, u"编辑框4")->setText(QStringLiteral(u"每日点检"));
+        QTest::mouseClick(find<QPushButton>(plan, u"按钮1"), Qt::LeftButton);
+        QCOMPARE(column(plan, 4), (QStringList{QString::number(minute), QStringLiteral("8/30")}));
+        QVERIFY(qobject_cast<PlanWindow*>(plan)->changed());
+
+        QTest::mouseClick(find<QPushButton>(plan, u"按钮2"), Qt::LeftButton);
+        auto* status = find<PartStatusBar>(plan, u"状态条1");
+        QTRY_COMPARE_WITH_TIMEOUT(status->partText(0), QStringLiteral(u"计划已保存:新增2项,修改0项,删除0项"), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(plansArrived, 2, 10000);
+        QCOMPARE(column(plan, 3), (QStringList{QStringLiteral(u"分"), QStringLiteral(u"时")}));
+        const QStringList ids = column(plan, 0);
+        QVERIFY(ids[0].toInt() > 0);
+        QVERIFY(ids[1].toInt() > 0);
+        QVERIFY(ids[0] != ids[1]);
+        QCOMPARE(column(plan, 2), (QStringList{QStringLiteral("dept01|unit01"), QStringLiteral("dept01|unit01")}));
+        QVERIFY(!qobject_cast<PlanWindow*>(plan)->changed());
+        screenshot(plan, QStringLiteral("plan-window"));
+
+        // Mark the "分" item and save: the server deletes it and keeps the other.
+        find<QTreeWidget>(plan, u"超表1")->topLevelItem(0)->setSelected(true);
+        qobject_cast<PlanWindow*>(plan)->markRows();
+        QCOMPARE(column(plan, 6), (QStringList{QStringLiteral(u"待删除"), QString()}));
+        QTest::mouseClick(find<QPushButton>(plan, u"按钮2"), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(status->partText(0), QStringLiteral(u"计划已保存:新增0项,修改1项,删除1项"), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(plansArrived, 3, 10000);
+        QCOMPARE(column(plan, 0), QStringList{ids[1]});
+    }
+};
+
+QTEST_MAIN(ClientPlanE2eTest)
+#include "ClientPlanE2eTest.moc"
