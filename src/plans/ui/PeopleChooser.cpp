@@ -14,6 +14,8 @@ PeopleChooser::PeopleChooser(QWidget* parent)
       m_takeButton(placeControl(new QPushButton(QStringLiteral(u"确定&E"), this), "按钮3", 176, 16, 80, 24)),
       m_cancelButton(placeControl(new QPushButton(QStringLiteral(u"取消&X"), this), "按钮4", 280, 16, 80, 24))
 {
+    // It covers the input area and the plan list while it is shown.
+    setAutoFillBackground(true);
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
     for (QPushButton* button : {m_takeButton, m_cancelButton})
         button->setAutoDefault(false);

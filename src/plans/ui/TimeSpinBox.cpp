@@ -12,16 +12,26 @@
 namespace korvane {
 namespace {
 
-constexpr int kArrowWidth = 10;
+constexpr int kArrowWidth = 7;
+constexpr int kDigitPixelSize = 11;
 
 } // namespace
 
 TimeSpinBox::TimeSpinBox(QWidget* parent)
-    : QWidget(parent), m_edit(new QLineEdit(this)), m_up(new QToolButton(this)), m_down(new QToolButton(this))
+    : QFrame(parent), m_edit(new QLineEdit(this)), m_up(new QToolButton(this)), m_down(new QToolButton(this))
 {
     m_edit->setValidator(
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9-]*")), m_edit));
-    m_edit->setTextMargins(0, 0, 0, 0);
+    setFrameShape(QFrame::StyledPanel);
+    setFrameShadow(QFrame::Sunken);
+    setAutoFillBackground(true);
+    setBackgroundRole(QPalette::Base);
+    m_edit->setFrame(false);
+    // The line edit keeps a margin of its own on each side; the box has no room for it.
+    m_edit->setTextMargins(-1, 0, -1, 0);
+    QFont digits = m_edit->font();
+    digits.setPixelSize(kDigitPixelSize);
+    m_edit->setFont(digits);
     for (QToolButton* arrow : {m_up, m_down}) {
         arrow->setFocusPolicy(Qt::NoFocus);
         arrow->setAutoRepeat(true);
@@ -60,10 +70,12 @@ void TimeSpinBox::stepBy(int steps)
 
 void TimeSpinBox::resizeEvent(QResizeEvent*)
 {
-    const int editWidth = std::max(0, width() - kArrowWidth);
-    m_edit->setGeometry(0, 0, editWidth, height());
-    m_up->setGeometry(editWidth, 0, kArrowWidth, height() / 2);
-    m_down->setGeometry(editWidth, height() / 2, kArrowWidth, height() - height() / 2);
+    const QRect inside = contentsRect();
+    const int editWidth = std::max(0, inside.width() - kArrowWidth);
+    const int half = inside.height() / 2;
+    m_edit->setGeometry(inside.x(), inside.y(), editWidth, inside.height());
+    m_up->setGeometry(inside.x() + editWidth, inside.y(), kArrowWidth, half);
+    m_down->setGeometry(inside.x() + editWidth, inside.y() + half, kArrowWidth, inside.height() - half);
 }
 
 } // namespace korvane

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QWidget>
+#include <QFrame>
 
 class QLineEdit;
 class QToolButton;
@@ -10,8 +10,9 @@ namespace korvane {
 // An integer box with up and down arrows whose text is the user's: only digits and the minus
 // sign can be typed, but the text is not clamped or reformatted, so a value outside the limits
 // stays until the window's own range check replaces it (and leading zeros stay as typed). The
-// arrows step the value within the limits.
-class TimeSpinBox : public QWidget
+// arrows step the value within the limits. The box is as narrow as its design place (24
+// pixels), so the edit has no frame of its own and a slightly smaller font: two digits fit.
+class TimeSpinBox : public QFrame
 {
     Q_OBJECT
 
