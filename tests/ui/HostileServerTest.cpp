@@ -1,9 +1,10 @@
 // Whatever a server sends, the client neither crashes nor corrupts its state: every code the
 // client handles is fed empty, random, oversized and separator-laden payloads while the main
-// window and the archive editor are open. Run under the sanitizers, a memory error fails it.
+// window, the archive editor and the plan editor are open. Run under the sanitizers, a memory error fails it.
 #include "ClientUiFixture.h"
 #include "archive/ui/ArchiveWindow.h"
 #include "browser/ui/MainWindow.h"
+#include "plans/ui/PlanWindow.h"
 #include "wire/PackedBlock.h"
 
 #include <QRandomGenerator>
@@ -31,6 +32,10 @@ class HostileServerTest : public QObject
         for (int d = 0; d < 300; ++d)
             tree += g(u"部") + "[#0#]" + QByteArray::number(d) + "[#1#]" + g(u"单位") + "[#0#]-1[#2#][#2#]x[&0&]";
         out.append(tree);
+        QByteArray plan;
+        for (int i = 0; i < 2000; ++i)
+            plan += "[&1&][&1&]" + g(u"待删除") + "[&1&][&1&][&1&]\r\n[&1&]\r\n";
+        out.append(plan);
         return out;
     }
 
@@ -47,6 +52,10 @@ private slots:
         ui.client->records.transfer.device = ui.client->records.deviceIndex.entry(0);
         ui.client->deviceFetch.onDigestReply("d41d8cd98f00b204e9800998ecf8427e");
         QTRY_VERIFY(ui.windows->archive() && ui.windows->archive()->isVisible());
+        ui.client->records.planTarget = "N1";
+        ui.windows->openPlanWindow();
+        QPointer<QWidget> plan = ui.windows->planWindow();
+        QVERIFY(plan);
 
         // "版本" with another version ends the client by design; it is sent last.
         const QList<const char16_t*> codes = {u"提示", u"登录", u"设名", u"树名", u"改密", u"权限", u"更新",
@@ -68,6 +77,7 @@ private slots:
         ui.client->dispatcher.dispatch(lying);
 
         QVERIFY(ui.login);
+        QVERIFY(plan);
         QVERIFY(!ui.client->records.state.ending);
         ui.client->dispatcher.dispatch(Pack(g(u"版本") + "v0.0-hostile"));
         QTRY_VERIFY(ui.client->records.state.ending);
