@@ -28,16 +28,18 @@ PlanSession::PlanSession(Records& records, Dispatcher& dispatcher, Sender& sende
     });
 }
 
-void PlanSession::open(const QByteArray& deviceText)
+int PlanSession::open(const QByteArray& deviceText)
 {
     m_open = true;
     m_deviceText = deviceText;
     fetch();
+    return ++m_opening;
 }
 
-void PlanSession::close()
+void PlanSession::close(int opening)
 {
-    m_open = false;
+    if (opening == m_opening)
+        m_open = false;
 }
 
 void PlanSession::fetch()

@@ -26,9 +26,11 @@ public:
     PlanSession(Records& records, Dispatcher& dispatcher, Sender& sender, QObject* parent = nullptr);
 
     // The editor opened for `deviceText`: replies are taken from now on, and "计取" is sent.
-    void open(const QByteArray& deviceText);
-    // The editor closed: replies are dropped from now on.
-    void close();
+    // Returns the opening's number, which closes it.
+    int open(const QByteArray& deviceText);
+    // The editor of that opening closed: replies are dropped from now on. An editor destroyed
+    // late, after another has opened, leaves the newer opening alone.
+    void close(int opening);
     bool isOpen() const { return m_open; }
     const QByteArray& deviceText() const { return m_deviceText; }
 
@@ -55,6 +57,7 @@ private:
     Sender& m_sender;
     QByteArray m_deviceText;
     bool m_open = false;
+    int m_opening = 0;
 };
 
 } // namespace korvane

@@ -43,8 +43,7 @@ TEST_F(PlanSessionTest, RepliesAreDroppedWhileClosed)
     arrive(u"计取", "1[&1&]d[&1&]a[&1&]b[&1&]c[&1&]m");
     arrive(u"计添", g(u"计划已保存"));
     arrive(u"用一", "a[&0&]b");
-    session.open("SB-01");
-    session.close();
+    session.close(session.open("SB-01"));
     arrive(u"计添", g(u"计划已保存"));
     EXPECT_EQ(items + answers + users, 0);
     // Only the opening's "计取" went out: a save reply while closed asks for nothing.
@@ -84,6 +83,20 @@ TEST_F(PlanSessionTest, RepliesArriveParsed)
     EXPECT_EQ(names, (QList<QByteArray>{"dept01", "unit01"}));
     session.requestUsers();
     EXPECT_EQ(sender.sent.last(), (std::pair<QByteArray, QByteArray>{g(u"用一"), {}}));
+}
+
+TEST_F(PlanSessionTest, ALateCloseOfAnEarlierEditorLeavesTheNewOneOpen)
+{
+    const int first = session.open("SB-01");
+    const int second = session.open("SB-02");
+    session.close(first);
+    EXPECT_TRUE(session.isOpen());
+    QList<PlanRow> rows;
+    QObject::connect(&session, &PlanSession::itemsArrived, [&](const QList<PlanRow>& r) { rows = r; });
+    arrive(u"计取", "1[&1&]SB-02[&1&]a[&1&]b[&1&]c[&1&]m");
+    EXPECT_EQ(rows.size(), 1);
+    session.close(second);
+    EXPECT_FALSE(session.isOpen());
 }
 
 } // namespace

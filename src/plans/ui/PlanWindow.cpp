@@ -11,6 +11,7 @@
 #include "widgets/CaptionLabel.h"
 #include "widgets/DesignPlace.h"
 #include "widgets/PartStatusBar.h"
+#include "widgets/ScreenFit.h"
 #include "widgets/SingleLineValidator.h"
 
 #include <QCloseEvent>
@@ -39,6 +40,7 @@ PlanWindow::PlanWindow(Client& client, QWidget* parent) : QWidget(parent, Qt::Wi
     setWindowTitle(QStringLiteral(u"计划定制"));
     setGeometry(50, 50, 604, 451);
     setFixedSize(604, 451);
+    KeepOnScreen(this);
     buildControls();
     buildMenu();
 
@@ -52,12 +54,12 @@ PlanWindow::PlanWindow(Client& client, QWidget* parent) : QWidget(parent, Qt::Wi
     m_changed = false;
     m_typeList->setCurrentIndex(int(PlanType::Hour));
     m_deviceEdit->setText(gbk::decode(m_client.records.planTarget));
-    session.open(m_client.records.planTarget);
+    m_opening = session.open(m_client.records.planTarget);
 }
 
 PlanWindow::~PlanWindow()
 {
-    m_client.plans.close();
+    m_client.plans.close(m_opening);
 }
 
 void PlanWindow::buildControls()

@@ -72,6 +72,7 @@ private:
     void popupForPeople(const QPoint& globalPos);
 
     Client& m_client;
+    int m_opening = 0; // this window's opening of the plan session
     bool m_changed = false;
     bool m_switching = false; // the first box's range check is off while the type switches
     bool m_filling = false;   // a box is being filled; its range check runs once, afterwards
