@@ -7,7 +7,7 @@ Server::Server(const ServerOptions& options, const Database& db, QObject* parent
       m_tree(m_context), m_archives(m_context), m_shares(m_context), m_plans(m_context), m_updates(m_context),
       m_levelWatcher(db, m_context.users, m_sessions, options.levelPollMs),
       m_scheduleRunner(
-          m_context.plans, [this] { return m_context.clock(); },
+          m_context.plans, m_context.devices, [this] { return m_context.clock(); },
           [this](const PlanItem& item, const QDateTime& minute) { m_plans.remind(item, minute); }),
       m_listener(m_router, m_sessions)
 {

@@ -20,7 +20,7 @@ QString UsageText()
     return QStringLiteral(
         "usage:\n"
         "  korvane-server --listen HOST:PORT --db FILE [--demo] [--updates DIR] [--version TEXT]\n"
-        "                 [--piece-size N] [--schedule-tick-ms N] [--level-poll-ms N]\n"
+        "                 [--piece-size N] [--schedule-tick-ms N] [--level-poll-ms N] [--clock-file FILE]\n"
         "  korvane-server --db FILE COMMAND ...\n"
         "\n"
         "server options:\n"
@@ -30,6 +30,7 @@ QString UsageText()
         "  --updates DIR        folder whose newest file is the client update\n"
         "  --version TEXT       version text announced to clients (default v1.2)\n"
         "  --piece-size N       bytes per download piece (default 4096)\n"
+        "  --clock-file FILE    for tests: local time read from FILE (yyyy-MM-ddTHH:mm:ss) when plans are due\n"
         "\n"
         "admin commands:\n"
         "  user add NAME PASSWORD NICKNAME [LEVEL [QQ]]   (PASSWORD - reads it from standard input)\n"
@@ -106,6 +107,8 @@ CommandLine ParseCommandLine(const QStringList& arguments)
             if (!n)
                 return failed(QStringLiteral("--level-poll-ms wants 10 to 3600000"));
             o.levelPollMs = *n;
+        } else if (word == QStringLiteral("--clock-file")) {
+            o.clockFile = *text;
         } else {
             return failed(QStringLiteral("unknown option %1").arg(word));
         }

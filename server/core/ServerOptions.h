@@ -17,6 +17,7 @@ struct ServerOptions
     int pieceSize = 4096;        // bytes per piece of an archive or update download
     int scheduleTickMs = 15000;  // how often plan items are checked
     int levelPollMs = 1000;      // how often the database is checked for level changes
+    QString clockFile;           // for tests: the server's local time is read from this file
 };
 
 } // namespace korvane::server

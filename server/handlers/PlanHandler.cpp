@@ -100,6 +100,9 @@ std::variant<PlanChange, QString> PlanHandler::parseItem(QByteArrayView text, Se
         change.kind = PlanChange::Kind::Delete;
         return change;
     }
+    // A plan of no device would never fire: its reminders go only for devices that exist.
+    if (m_context.devices.findByText(item.deviceText).isEmpty())
+        return QStringLiteral("设备不存在");
     if (!allowed(session, item.deviceText, true))
         return QStringLiteral("权限等级不够");
     if (Trim(item.recipients).isEmpty() || item.recipients.size() > kMaxRecipientsBytes)

@@ -2,6 +2,7 @@
 
 #include "handlers/PlanSchedule.h"
 
+#include <QHash>
 #include <QTimeZone>
 
 namespace korvane::server {
@@ -15,8 +16,9 @@ QDateTime startOfMinute(const QDateTime& time)
 
 } // namespace
 
-ScheduleRunner::ScheduleRunner(const PlanStore& plans, Clock clock, Deliver deliver, QObject* parent)
-    : QObject(parent), m_plans(plans), m_clock(std::move(clock)), m_deliver(std::move(deliver))
+ScheduleRunner::ScheduleRunner(const PlanStore& plans, const DeviceStore& devices, Clock clock, Deliver deliver,
+                               QObject* parent)
+    : QObject(parent), m_plans(plans), m_devices(devices), m_clock(std::move(clock)), m_deliver(std::move(deliver))
 {
     m_lastMinute = startOfMinute(m_clock());
     connect(&m_timer, &QTimer::timeout, this, &ScheduleRunner::check);
@@ -38,8 +40,15 @@ void ScheduleRunner::check()
     m_lastMinute = now;
     const QList<PlanItem> items = m_plans.all();
     QList<std::pair<PlanItem, PlanSchedule>> schedules;
+    QHash<QByteArray, bool> deviceKnown; // device text: whether a device has it
     for (const PlanItem& item : items) {
-        if (const auto schedule = PlanSchedule::parse(item.taskType, item.taskTime))
+        const auto schedule = PlanSchedule::parse(item.taskType, item.taskTime);
+        if (!schedule)
+            continue;
+        auto known = deviceKnown.find(item.deviceText);
+        if (known == deviceKnown.end())
+            known = deviceKnown.insert(item.deviceText, !m_devices.findByText(item.deviceText).isEmpty());
+        if (*known)
             schedules.append({item, *schedule});
     }
     for (; minute <= now; minute = minute.addSecs(60)) {

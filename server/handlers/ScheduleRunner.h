@@ -1,5 +1,6 @@
 #pragma once
 
+#include "store/DeviceStore.h"
 #include "store/PlanStore.h"
 
 #include <QDateTime>
@@ -13,14 +14,16 @@ namespace korvane::server {
 // Sends plan items when their time comes. At every tick it looks at each whole minute that
 // began since the last tick (at most an hour back, so a suspended machine does not flood its
 // users) and hands every item that fires in that minute to `deliver`. The minute in which the
-// runner starts is not looked at. The clock is injectable, so tests need no real time.
+// runner starts is not looked at. An item whose device text names no device any more (the
+// device was deleted) does not fire. The clock is injectable, so tests need no real time.
 class ScheduleRunner : public QObject
 {
 public:
     using Clock = std::function<QDateTime()>;
     using Deliver = std::function<void(const PlanItem& item, const QDateTime& minute)>;
 
-    ScheduleRunner(const PlanStore& plans, Clock clock, Deliver deliver, QObject* parent = nullptr);
+    ScheduleRunner(const PlanStore& plans, const DeviceStore& devices, Clock clock, Deliver deliver,
+                   QObject* parent = nullptr);
 
     // Starts the timer.
     void start(int tickMs);
@@ -32,6 +35,7 @@ public:
 
 private:
     const PlanStore& m_plans;
+    const DeviceStore& m_devices;
     Clock m_clock;
     Deliver m_deliver;
     QTimer m_timer;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/ServerClock.h"
 #include "core/ServerOptions.h"
 #include "store/DeviceStore.h"
 #include "store/OrgStore.h"
@@ -23,7 +24,7 @@ struct ServerContext
 {
     ServerContext(const ServerOptions& options, const Database& db, SessionRegistry& sessions, SlowWork& slowWork)
         : options(options), users(db), org(db), devices(db), shares(db), plans(db), sessions(sessions),
-          slowWork(slowWork)
+          slowWork(slowWork), clock(ServerClock(options.clockFile))
     {
     }
 
@@ -35,7 +36,7 @@ struct ServerContext
     PlanStore plans;
     SessionRegistry& sessions;
     SlowWork& slowWork;
-    std::function<QDateTime()> clock = [] { return QDateTime::currentDateTime(); };
+    std::function<QDateTime()> clock; // the server's local time
 };
 
 } // namespace korvane::server

@@ -1,6 +1,7 @@
 // The real client's plan editor against the real server: open a demo device's plan, add an
-// item for two recipients, save, see the server's answer and the item's identifier, then mark
-// it and save again.
+// item for two recipients, save, see the server's answer and the item's identifier; a
+// recipient on another connection gets it as a notice when its minute comes (the server reads
+// its time from a clock file the test moves); marked and saved, it is gone and fires no more.
 #include "ClientUiFixture.h"
 #include "ServerProcess.h"
 #include "TestClient.h"
@@ -11,6 +12,7 @@
 #include "widgets/PartStatusBar.h"
 
 #include <QComboBox>
+#include <QFile>
 #include <QLineEdit>
 #include <QListView>
 #include <QListWidget>
@@ -74,11 +76,26 @@ class ClientPlanE2eTest : public QObject
                           {QStringLiteral("-window"), QStringLiteral("root"), dir + u'/' + name + QStringLiteral(".png")});
     }
 
+    static bool setServerTime(const QString& path, const QTime& time)
+    {
+        QFile file(path);
+        return file.open(QIODevice::WriteOnly | QIODevice::Truncate)
+               && file.write(QDateTime(QDate(2026, 3, 5), time).toString(Qt::ISODate).toLatin1()) > 0;
+    }
+
 private slots:
     void addSaveAndDeleteAnItem()
     {
         e2e::ServerProcess server;
-        QVERIFY2(server.start(), qPrintable(server.error()));
+        const QString clockFile = server.folder() + QStringLiteral("/now");
+        QVERIFY(setServerTime(clockFile, QTime(8, 4, 50)));
+        QVERIFY2(server.start({QStringLiteral("--clock-file"), clockFile, QStringLiteral("--schedule-tick-ms"),
+                               QStringLiteral("50")}),
+                 qPrintable(server.error()));
+        // A recipient logged in on a second connection.
+        e2e::TestClient recipient(server.port());
+        QVERIFY(recipient.connected());
+        QCOMPARE(recipient.login("unit01", "korvane1").size(), 3);
         ClientUi ui(server.port());
         QVERIFY(ui.login->startUp({}));
         QTRY_VERIFY_WITH_TIMEOUT(ui.client->records.state.connected, 10000);
@@ -119,22 +136,22 @@ private slots:
         QTest::mouseClick(find<QPushButton>(plan, u"按钮3"), Qt::LeftButton);
         QCOMPARE(find<QLineEdit>(plan, u"编辑框2")->text(), QStringLiteral("dept01|unit01"));
 
-        // A "分" item for the minute after the current one.
+        // A "分" item for the minute after the server's current one (08:04).
         auto* type = find<QComboBox>(plan, u"组合框1");
         type->setCurrentIndex(0);
         emit type->activated(0);
-        const int minute = QTime::currentTime().minute() % 59 + 1;
+        const int minute = 5;
         find<TimeSpinBox>(plan, u"编辑框3")->setText(QString::number(minute));
         find<QLineEdit>(plan, u"编辑框4")->setText(QStringLiteral(u"巡检锅炉水位"));
         QTest::mouseClick(find<QPushButton>(plan, u"按钮1"), Qt::LeftButton);
-        // And a daily one at 08:30, typed as a user does.
+        // And a daily one at 09:05.
         type->setCurrentIndex(1);
         emit type->activated(1);
-        find<TimeSpinBox>(plan, u"编辑框3")->setText(QStringLiteral("8"));
-        find<TimeSpinBox>(plan, u"编辑框5")->setText(QStringLiteral("30"));
+        find<TimeSpinBox>(plan, u"编辑框3")->setText(QStringLiteral("9"));
+        find<TimeSpinBox>(plan, u"编辑框5")->setText(QStringLiteral("05"));
         find<QLineEdit>(plan, u"编辑框4")->setText(QStringLiteral(u"每日点检"));
         QTest::mouseClick(find<QPushButton>(plan, u"按钮1"), Qt::LeftButton);
-        QCOMPARE(column(plan, 4), (QStringList{QString::number(minute), QStringLiteral("8/30")}));
+        QCOMPARE(column(plan, 4), (QStringList{QString::number(minute), QStringLiteral("9/05")}));
         QVERIFY(qobject_cast<PlanWindow*>(plan)->changed());
 
         QTest::mouseClick(find<QPushButton>(plan, u"按钮2"), Qt::LeftButton);
@@ -150,6 +167,16 @@ private slots:
         QVERIFY(!qobject_cast<PlanWindow*>(plan)->changed());
         screenshot(plan, QStringLiteral("plan-window"));
 
+        // 08:05 comes: the recipient is told once.
+        const QByteArray hourly = gbk::encode(u"巡检锅炉水位");
+        const QByteArray daily = gbk::encode(u"每日点检");
+        QVERIFY(setServerTime(clockFile, QTime(8, 5, 10)));
+        const auto notice = recipient.waitFor(u"提示");
+        QVERIFY(notice);
+        QVERIFY(notice->payload.startsWith("64"));
+        QVERIFY(notice->payload.contains(gbk::encode(device)));
+        QVERIFY(notice->payload.endsWith("\r\n" + hourly));
+
         // Mark the "分" item and save: the server deletes it and keeps the other.
         find<QTreeWidget>(plan, u"超表1")->topLevelItem(0)->setSelected(true);
         qobject_cast<PlanWindow*>(plan)->markRows();
@@ -158,6 +185,15 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(status->partText(0), QStringLiteral(u"计划已保存:新增0项,修改1项,删除1项"), 10000);
         QTRY_COMPARE_WITH_TIMEOUT(plansArrived, 3, 10000);
         QCOMPARE(column(plan, 0), QStringList{ids[1]});
+
+        // 09:05: the daily item fires, the deleted one does not. Both would be sent in the same
+        // pass, the deleted one first, so the daily notice is the marker that the pass has run.
+        QVERIFY(setServerTime(clockFile, QTime(9, 5, 10)));
+        const auto later = recipient.waitFor(u"提示");
+        QVERIFY(later);
+        QVERIFY(later->payload.endsWith("\r\n" + daily));
+        QVERIFY(recipient.sync());
+        QVERIFY(!recipient.has(u"提示"));
     }
 };
 
