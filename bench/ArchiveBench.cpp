@@ -1,12 +1,11 @@
 // An archive with 10,000 change records: loading it into the archive window (file read, parse,
 // the three grids filled, column widths, the first paint) against parsing the same text alone.
 #include "BenchFigures.h"
-
-#include "core/Client.h"
-#include "base/ScriptedPrompter.h"
-#include "wire/ArchiveText.h"
 #include "archive/ui/ArchiveWindow.h"
+#include "base/ScriptedPrompter.h"
+#include "core/Client.h"
 #include "text/Gbk.h"
+#include "wire/ArchiveText.h"
 
 #include <QApplication>
 #include <QFile>

@@ -1,11 +1,11 @@
 #pragma once
 
-#include <benchmark/benchmark.h>
-
 #include <cstdio>
 #include <map>
 #include <string>
 #include <vector>
+
+#include <benchmark/benchmark.h>
 
 // Runs the registered benchmarks with the console reporter and keeps each run's real time per
 // iteration, so that main() can print figures as ratios between runs of the same program.
@@ -31,9 +31,10 @@ public:
     {
         double single = 0.0;
         for (const auto& [runName, seconds] : m_times) {
-            const bool options = runName.rfind(name + "/min_time:", 0) == 0 || runName.rfind(name + "/repeats:", 0) == 0;
-            if (runName == name + "_median" || (options && runName.size() > 7
-                                                && runName.compare(runName.size() - 7, 7, "_median") == 0))
+            const bool options =
+                runName.rfind(name + "/min_time:", 0) == 0 || runName.rfind(name + "/repeats:", 0) == 0;
+            if (runName == name + "_median"
+                || (options && runName.size() > 7 && runName.compare(runName.size() - 7, 7, "_median") == 0))
                 return seconds;
             if (runName == name || options)
                 single = seconds;

@@ -1,7 +1,6 @@
 // A 100,000-device index: applying the reply (parse and list model reset) against splitting the
 // same payload alone, and one search keystroke against a memmem scan over the same texts.
 #include "BenchFigures.h"
-
 #include "base/DeviceIndex.h"
 #include "browser/ui/DeviceListModel.h"
 #include "text/Gbk.h"

@@ -1,25 +1,24 @@
 // Pack+Unpack against the fastest plain zlib code for the same bytes, and SplitText over a
 // device index against a plain memchr split of the same bytes.
 #include "BenchFigures.h"
-
-#include "wire/PackedBlock.h"
 #include "text/Gbk.h"
 #include "text/SplitText.h"
+#include "wire/PackedBlock.h"
 
 #include <QByteArray>
 #include <QList>
 
-#include <zlib.h>
-
 #include <cstring>
+#include <zlib.h>
 
 namespace {
 
 // Message bytes shaped like the protocol's: GBK text with separators and digits.
 QByteArray sampleMessage(qsizetype size)
 {
-    const QByteArray words[] = {korvane::gbk::encode(u"设备"), korvane::gbk::encode(u"变更记录"),
-                                "[&0&]", "\t", "\r\n", "2026-12-9", "NO-0", korvane::gbk::encode(u"部件")};
+    const QByteArray words[] = {
+        korvane::gbk::encode(u"设备"), korvane::gbk::encode(u"变更记录"), "[&0&]", "\t", "\r\n", "2026-12-9", "NO-0",
+        korvane::gbk::encode(u"部件")};
     QByteArray out;
     unsigned state = 12345;
     while (out.size() < size) {
@@ -83,8 +82,8 @@ QByteArray deviceIndex(int lines)
     const QByteArray name = korvane::gbk::encode(u"离心泵");
     for (int n = 0; n < lines; ++n) {
         out += QByteArray::number(100000 + n) + '\t' + name + QByteArray::number(n) + '\t' + "NO-"
-               + QByteArray::number(n) + "\t3\t5\tpw" + QByteArray::number(n % 97) + "\tpage"
-               + QByteArray::number(n) + "\r\n";
+               + QByteArray::number(n) + "\t3\t5\tpw" + QByteArray::number(n % 97) + "\tpage" + QByteArray::number(n)
+               + "\r\n";
     }
     return out;
 }

@@ -10,9 +10,7 @@
 // counts without packing; its ratio is printed as a note, since no compressing protocol can
 // come near a bare loopback round trip.
 #include "BenchFigures.h"
-
 #include "admin/DemoSeed.h"
-
 #include "text/DigestText.h"
 #include "text/Gbk.h"
 #include "wire/BlockReader.h"
@@ -25,17 +23,16 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 
-#include <netinet/in.h>
-#include <netinet/tcp.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
-#include <cstdio>
-#include <cstdlib>
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <numeric>
+#include <sys/socket.h>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -174,8 +171,8 @@ struct Fixture
         server.start(exe, {QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0"), QStringLiteral("--db"), db});
         if (!server.waitForStarted() || !server.waitForReadyRead(30000))
             fail("the server did not start");
-        const QRegularExpressionMatch match =
-            QRegularExpression(QStringLiteral("listening on [0-9.]+:(\\d+)")).match(QString::fromUtf8(server.readLine()));
+        const QRegularExpressionMatch match = QRegularExpression(QStringLiteral("listening on [0-9.]+:(\\d+)"))
+                                                  .match(QString::fromUtf8(server.readLine()));
         if (!match.hasMatch())
             fail("no listening line");
         port = quint16(match.captured(1).toUInt());
@@ -219,7 +216,8 @@ struct Fixture
     {
         client->call(codes.announce, "999999[&0&]2[&0&]SB10001-02[&0&]admin01", {codes.pull});
         for (qsizetype offset = 0; offset < uploadArchive.size(); offset += kChunk)
-            client->call(codes.pull, QByteArrayView(uploadArchive).sliced(offset, qMin(kChunk, uploadArchive.size() - offset)),
+            client->call(codes.pull,
+                         QByteArrayView(uploadArchive).sliced(offset, qMin(kChunk, uploadArchive.size() - offset)),
                          {codes.pull});
         client->call(codes.done, korvane::DigestText(uploadArchive) + "[&0&]SB10001-02", {codes.taken});
     }

@@ -3,8 +3,15 @@
 namespace korvane::server {
 
 Server::Server(const ServerOptions& options, const Database& db, QObject* parent)
-    : QObject(parent), m_options(options), m_context(options, db, m_sessions, m_slowWork), m_accounts(m_context),
-      m_tree(m_context), m_archives(m_context), m_shares(m_context), m_plans(m_context), m_updates(m_context),
+    : QObject(parent),
+      m_options(options),
+      m_context(options, db, m_sessions, m_slowWork),
+      m_accounts(m_context),
+      m_tree(m_context),
+      m_archives(m_context),
+      m_shares(m_context),
+      m_plans(m_context),
+      m_updates(m_context),
       m_levelWatcher(db, m_context.users, m_sessions, options.levelPollMs),
       m_scheduleRunner(
           m_context.plans, m_context.devices, [this] { return m_context.clock(); },

@@ -1,13 +1,11 @@
 // korvane-server: the reference server, and the admin commands that set up its database.
 #include "Server.h"
 #include "UnixSignals.h"
-
 #include "admin/AdminCommands.h"
 #include "admin/CommandLine.h"
 #include "admin/DemoSeed.h"
 #include "core/ServerLog.h"
 #include "store/Database.h"
-
 #include "text/Gbk.h"
 
 #include <QCoreApplication>

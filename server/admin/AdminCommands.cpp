@@ -7,7 +7,6 @@
 #include "store/OrgStore.h"
 #include "store/PasswordHash.h"
 #include "store/UserStore.h"
-
 #include "text/Gbk.h"
 
 #include <QFile>

@@ -13,9 +13,9 @@ namespace korvane::server {
 // a quoted field may hold line breaks.
 struct DelimitedFile
 {
-    QStringList header;         // trimmed, lower-case
-    QList<QStringList> rows;    // data rows, empty rows left out
-    QList<int> lineNumbers;     // the line each row starts on, for messages
+    QStringList header;      // trimmed, lower-case
+    QList<QStringList> rows; // data rows, empty rows left out
+    QList<int> lineNumbers;  // the line each row starts on, for messages
 
     // Returns false with a reason when the file cannot be read.
     static bool read(const QString& path, DelimitedFile* out, QString* error);

@@ -5,7 +5,6 @@
 #include "store/OrgStore.h"
 #include "store/PasswordHash.h"
 #include "store/UserStore.h"
-
 #include "text/Gbk.h"
 #include "wire/ArchiveText.h"
 
@@ -31,7 +30,10 @@ public:
         return int((m_state >> 8) % quint32(n));
     }
     template <typename T>
-    const T& pick(const QList<T>& list) { return list[below(int(list.size()))]; }
+    const T& pick(const QList<T>& list)
+    {
+        return list[below(int(list.size()))];
+    }
 
 private:
     quint32 m_state;
@@ -56,24 +58,27 @@ const QList<DepartmentPlan>& departments()
 }
 
 const QStringList kDeviceKinds = {
-    QStringLiteral("离心泵"),     QStringLiteral("空气压缩机"), QStringLiteral("电力变压器"), QStringLiteral("数控车床"),
-    QStringLiteral("立式加工中心"), QStringLiteral("电动叉车"),   QStringLiteral("冷却塔"),     QStringLiteral("燃气锅炉"),
-    QStringLiteral("螺杆冷水机组"), QStringLiteral("自动包装机"), QStringLiteral("电子天平"),   QStringLiteral("桥式起重机"),
+    QStringLiteral("离心泵"),     QStringLiteral("空气压缩机"),   QStringLiteral("电力变压器"),
+    QStringLiteral("数控车床"),   QStringLiteral("立式加工中心"), QStringLiteral("电动叉车"),
+    QStringLiteral("冷却塔"),     QStringLiteral("燃气锅炉"),     QStringLiteral("螺杆冷水机组"),
+    QStringLiteral("自动包装机"), QStringLiteral("电子天平"),     QStringLiteral("桥式起重机"),
 };
 const QStringList kMakers = {QStringLiteral("华东机械厂"), QStringLiteral("长江动力设备有限公司"),
                              QStringLiteral("北方重工集团"), QStringLiteral("南方精密仪器厂"),
                              QStringLiteral("中原电气股份有限公司")};
-const QStringList kPeople = {QStringLiteral("张伟"), QStringLiteral("王芳"), QStringLiteral("李强"), QStringLiteral("刘洋"),
-                             QStringLiteral("陈静"), QStringLiteral("杨磊"), QStringLiteral("赵敏"), QStringLiteral("周杰")};
-const QStringList kStates = {QStringLiteral("在用"), QStringLiteral("在用"), QStringLiteral("在用"), QStringLiteral("备用"),
-                             QStringLiteral("检修")};
-const QStringList kParts = {QStringLiteral("电动机"), QStringLiteral("轴承"), QStringLiteral("机械密封"),
+const QStringList kPeople = {QStringLiteral("张伟"), QStringLiteral("王芳"), QStringLiteral("李强"),
+                             QStringLiteral("刘洋"), QStringLiteral("陈静"), QStringLiteral("杨磊"),
+                             QStringLiteral("赵敏"), QStringLiteral("周杰")};
+const QStringList kStates = {QStringLiteral("在用"), QStringLiteral("在用"), QStringLiteral("在用"),
+                             QStringLiteral("备用"), QStringLiteral("检修")};
+const QStringList kParts = {QStringLiteral("电动机"), QStringLiteral("轴承"),   QStringLiteral("机械密封"),
                             QStringLiteral("联轴器"), QStringLiteral("控制柜"), QStringLiteral("减速机"),
                             QStringLiteral("过滤器"), QStringLiteral("压力表"), QStringLiteral("皮带")};
-const QStringList kChanges = {QStringLiteral("更换轴承"), QStringLiteral("更换机械密封"), QStringLiteral("电机绕组重绕"),
-                              QStringLiteral("控制系统升级改造"), QStringLiteral("年度大修"), QStringLiteral("安装位置调整"),
+const QStringList kChanges = {QStringLiteral("更换轴承"),         QStringLiteral("更换机械密封"),
+                              QStringLiteral("电机绕组重绕"),     QStringLiteral("控制系统升级改造"),
+                              QStringLiteral("年度大修"),         QStringLiteral("安装位置调整"),
                               QStringLiteral("更换压力表并校验"), QStringLiteral("润滑系统改造")};
-const QStringList kReasons = {QStringLiteral("运行异响"), QStringLiteral("定期保养"), QStringLiteral("漏油"),
+const QStringList kReasons = {QStringLiteral("运行异响"), QStringLiteral("定期保养"),     QStringLiteral("漏油"),
                               QStringLiteral("节能改造"), QStringLiteral("生产工艺调整"), QStringLiteral("检定到期")};
 
 QString dateText(const QDate& date)
@@ -126,10 +131,9 @@ ArchiveContent archiveContent(int deviceIndex, const QByteArray& name, const QBy
     QDate changed = commissioned;
     for (int i = 1; i <= changeRows; ++i) {
         changed = changed.addDays(20 + dice.below(200));
-        content.changes.rows.append({QByteArray::number(i), g(dateText(changed)),
-                                     g(kChanges[dice.below(int(kChanges.size()))]),
-                                     g(kReasons[dice.below(int(kReasons.size()))]),
-                                     g(kPeople[dice.below(int(kPeople.size()))])});
+        content.changes.rows.append(
+            {QByteArray::number(i), g(dateText(changed)), g(kChanges[dice.below(int(kChanges.size()))]),
+             g(kReasons[dice.below(int(kReasons.size()))]), g(kPeople[dice.below(int(kPeople.size()))])});
     }
     return content;
 }
@@ -181,9 +185,10 @@ bool seed(const Database& db, QString* error)
             for (int k = 1; k <= 24; ++k) {
                 ++deviceIndex;
                 Dice dice(quint32(deviceIndex) * 104729u);
-                const QByteArray name = g(kDeviceKinds[dice.below(int(kDeviceKinds.size()))]
-                                          + QStringLiteral("%1号").arg(k));
-                const QByteArray number = "SB" + QByteArray::number(unitValue) + "-" + QByteArray::number(k).rightJustified(2, '0');
+                const QByteArray name =
+                    g(kDeviceKinds[dice.below(int(kDeviceKinds.size()))] + QStringLiteral("%1号").arg(k));
+                const QByteArray number =
+                    "SB" + QByteArray::number(unitValue) + "-" + QByteArray::number(k).rightJustified(2, '0');
                 DeviceRecord device;
                 device.node = unitValue;
                 device.name = name;

@@ -6,12 +6,11 @@
 #include "store/Database.h"
 #include "store/DeviceStore.h"
 #include "store/OrgStore.h"
-
 #include "text/Gbk.h"
 #include "wire/ArchiveText.h"
 
-#include <QFile>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 namespace korvane::server {
@@ -50,7 +49,8 @@ QString deviceFromRow(const DelimitedFile& table, const QStringList& row, const 
     device->qrPage = cell("qr_page");
     if (device->qrPage.isEmpty())
         device->qrPage = device->number;
-    if (!IsStorableText(device->name, 128) || !IsStorableText(device->number, 64) || !IsStorableText(device->qrPage, 128))
+    if (!IsStorableText(device->name, 128) || !IsStorableText(device->number, 64)
+        || !IsStorableText(device->qrPage, 128))
         return QStringLiteral("name, number and qr_page must be 1 to 128 bytes without tabs or line breaks");
     for (const QByteArray* field : {&device->componentsShown, &device->changesShown, &device->viewPassword}) {
         if (!field->isEmpty() && !IsStorableText(*field, 64))
@@ -88,7 +88,8 @@ int importDevices(const Database& db, const QString& path, QTextStream& out, QTe
         }
         std::optional<QByteArray> archive;
         const int archiveColumn = table.column(QStringLiteral("archive"));
-        if (const QString archivePath = table.rows[i].value(archiveColumn).trimmed(); archiveColumn >= 0 && !archivePath.isEmpty()) {
+        if (const QString archivePath = table.rows[i].value(archiveColumn).trimmed();
+            archiveColumn >= 0 && !archivePath.isEmpty()) {
             archive = readArchive(folder.absoluteFilePath(archivePath), err);
             if (!archive) {
                 err << path << ':' << line << ": nothing imported\n";
@@ -98,7 +99,8 @@ int importDevices(const Database& db, const QString& path, QTextStream& out, QTe
         const std::optional<DeviceRecord> existing = devices.findByNumber(device.number);
         bool done = false;
         if (existing) {
-            done = devices.update(device) && (!archive || devices.saveArchive(existing->id, *archive, std::nullopt, "import"));
+            done = devices.update(device)
+                   && (!archive || devices.saveArchive(existing->id, *archive, std::nullopt, "import"));
             ++updated;
         } else {
             // A device without an archive file starts with the standard fields and empty tables.
@@ -154,8 +156,7 @@ int DeviceCommand(const Database& db, const QStringList& w, QTextStream& out, QT
         }
         for (const int node : nodes) {
             for (const DeviceRecord& d : devices.devicesUnder(node)) {
-                out << d.id << '\t' << d.node << '\t' << gbk::decode(d.number) << '\t' << gbk::decode(d.name)
-                    << '\n';
+                out << d.id << '\t' << d.node << '\t' << gbk::decode(d.number) << '\t' << gbk::decode(d.name) << '\n';
             }
         }
         return 0;

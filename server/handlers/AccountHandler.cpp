@@ -8,7 +8,6 @@
 #include "net/Session.h"
 #include "net/SlowWork.h"
 #include "store/PasswordHash.h"
-
 #include "text/Gbk.h"
 #include "wire/MessageCodes.h"
 
@@ -64,7 +63,7 @@ void AccountHandler::login(Session& session, QByteArrayView payload)
             s.logIn(LoggedInUser{current->name, current->nickname, current->level});
             qCInfo(lcHandlers) << s.peer() << "logged in as" << gbk::decode(name) << current->level;
             s.send(code::kLogin, gbk::encode(u"成功") + kLineSeparator.toByteArray() + current->nickname
-                                + kLineSeparator.toByteArray() + QByteArray::number(current->level));
+                                     + kLineSeparator.toByteArray() + QByteArray::number(current->level));
         });
 }
 

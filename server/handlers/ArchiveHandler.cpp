@@ -7,7 +7,6 @@
 #include "net/Payload.h"
 #include "net/Router.h"
 #include "net/Session.h"
-
 #include "text/DigestText.h"
 #include "text/Gbk.h"
 #include "wire/MessageCodes.h"
@@ -157,7 +156,7 @@ void ArchiveHandler::endUpload(Session& session, QByteArrayView payload)
         return;
     }
     qCInfo(lcHandlers) << session.peer() << "saved the archive of device" << deviceId << archive.content.size()
-                     << "bytes";
+                       << "bytes";
     session.notice(NoticeIcon::Information, u"档案保存成功");
     session.send(code::kArchiveTaken);
 }

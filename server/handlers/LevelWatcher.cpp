@@ -5,7 +5,6 @@
 #include "net/SessionRegistry.h"
 #include "store/Database.h"
 #include "store/UserStore.h"
-
 #include "text/Gbk.h"
 #include "wire/MessageCodes.h"
 
@@ -13,8 +12,8 @@
 
 namespace korvane::server {
 
-LevelWatcher::LevelWatcher(const Database& db, const UserStore& users, SessionRegistry& sessions,
-                           int intervalMs, QObject* parent)
+LevelWatcher::LevelWatcher(const Database& db, const UserStore& users, SessionRegistry& sessions, int intervalMs,
+                           QObject* parent)
     : QObject(parent), m_db(db), m_users(users), m_sessions(sessions)
 {
     m_dataVersion = m_db.dataVersion();

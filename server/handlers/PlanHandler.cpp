@@ -8,7 +8,6 @@
 #include "net/Router.h"
 #include "net/Session.h"
 #include "net/SessionRegistry.h"
-
 #include "text/Gbk.h"
 #include "text/SplitText.h"
 #include "text/Trim.h"
@@ -26,9 +25,9 @@ QByteArray PlanHandler::ItemsText(const QList<PlanItem>& items)
 {
     QList<QByteArray> lines;
     for (const PlanItem& item : items) {
-        lines.append(Join({QByteArray::number(item.id), item.deviceText, item.recipients, item.taskType,
-                           item.taskTime, item.content},
-                          kPlanFieldSeparator));
+        lines.append(Join(
+            {QByteArray::number(item.id), item.deviceText, item.recipients, item.taskType, item.taskTime, item.content},
+            kPlanFieldSeparator));
     }
     return Join(lines, kLineSeparator);
 }
@@ -51,8 +50,7 @@ bool PlanHandler::allowed(Session& session, QByteArrayView deviceText, bool chan
 void PlanHandler::remind(const PlanItem& item, const QDateTime& minute)
 {
     const QByteArray text = gbk::encode(u"计划提醒 [") + item.deviceText + gbk::encode(u"] ")
-                            + gbk::encode(minute.toString(QStringLiteral("yyyy/M/d hh:mm"))) + "\r\n"
-                            + item.content;
+                            + gbk::encode(minute.toString(QStringLiteral("yyyy/M/d hh:mm"))) + "\r\n" + item.content;
     const QList<Session*> targets = m_context.sessions.recipients(item.recipients);
     for (Session* session : targets)
         session->notice(NoticeIcon::Information, QByteArrayView(text));
@@ -64,7 +62,8 @@ void PlanHandler::read(Session& session, QByteArrayView payload)
 {
     const QByteArrayView text = PayloadText(payload);
     const qsizetype separator = text.indexOf(kFieldSeparator);
-    const QByteArrayView deviceText = separator < 0 ? QByteArrayView() : text.sliced(separator + kFieldSeparator.size());
+    const QByteArrayView deviceText =
+        separator < 0 ? QByteArrayView() : text.sliced(separator + kFieldSeparator.size());
     if (!allowed(session, deviceText, false)) {
         session.notice(NoticeIcon::Stop, u"浏览权限等级不够,不能查看该设备的计划");
         return;
@@ -146,11 +145,11 @@ void PlanHandler::save(Session& session, QByteArrayView payload)
         return;
     }
     qCInfo(lcHandlers) << session.peer() << "saved a plan:" << result->added << "added," << result->updated
-                     << "updated," << result->deleted << "deleted";
+                       << "updated," << result->deleted << "deleted";
     session.send(code::kPlanSave, gbk::encode(QStringLiteral("计划已保存:新增%1项,修改%2项,删除%3项")
-                                          .arg(result->added)
-                                          .arg(result->updated)
-                                          .arg(result->deleted)));
+                                                  .arg(result->added)
+                                                  .arg(result->updated)
+                                                  .arg(result->deleted)));
 }
 
 } // namespace korvane::server

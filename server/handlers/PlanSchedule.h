@@ -17,7 +17,13 @@ namespace korvane::server {
 //   月 Mo/D/H/M     every year on month Mo, day D, at H:M
 struct PlanSchedule
 {
-    enum class Type { Minute, Hour, Week, Day, Month };
+    enum class Type {
+        Minute,
+        Hour,
+        Week,
+        Day,
+        Month
+    };
     Type type = Type::Minute;
     QList<int> numbers; // in the order of the task time text
 

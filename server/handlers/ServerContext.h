@@ -23,10 +23,16 @@ class SlowWork;
 struct ServerContext
 {
     ServerContext(const ServerOptions& options, const Database& db, SessionRegistry& sessions, SlowWork& slowWork)
-        : options(options), users(db), org(db), devices(db), shares(db), plans(db), sessions(sessions),
-          slowWork(slowWork), clock(ServerClock(options.clockFile))
-    {
-    }
+        : options(options),
+          users(db),
+          org(db),
+          devices(db),
+          shares(db),
+          plans(db),
+          sessions(sessions),
+          slowWork(slowWork),
+          clock(ServerClock(options.clockFile))
+    {}
 
     const ServerOptions& options;
     UserStore users;

@@ -6,7 +6,6 @@
 #include "net/Router.h"
 #include "net/Session.h"
 #include "net/SessionRegistry.h"
-
 #include "text/DigestText.h"
 #include "text/Gbk.h"
 #include "text/SplitText.h"
@@ -49,8 +48,10 @@ void ShareHandler::install(Router& router)
     router.add(code::kShareBegin, Access::LoggedIn, [this](Session& s, QByteArrayView p) { beginUpload(s, p); });
     router.add(code::kSharePiece, Access::LoggedIn, [this](Session& s, QByteArrayView p) { chunk(s, p); });
     router.add(code::kShareDone, Access::LoggedIn, [this](Session& s, QByteArrayView p) { endUpload(s, p); });
-    router.add(code::kShareUsers, Access::LoggedIn, [this](Session& s, QByteArrayView) { s.send(code::kShareUsers, userList()); });
-    router.add(code::kPlanUsers, Access::LoggedIn, [this](Session& s, QByteArrayView) { s.send(code::kPlanUsers, userList()); });
+    router.add(code::kShareUsers, Access::LoggedIn,
+               [this](Session& s, QByteArrayView) { s.send(code::kShareUsers, userList()); });
+    router.add(code::kPlanUsers, Access::LoggedIn,
+               [this](Session& s, QByteArrayView) { s.send(code::kPlanUsers, userList()); });
     router.add(code::kShareMessage, Access::LoggedIn, [this](Session& s, QByteArrayView p) { message(s, p); });
 }
 
@@ -118,7 +119,7 @@ void ShareHandler::endUpload(Session& session, QByteArrayView payload)
         return;
     }
     qCInfo(lcHandlers) << session.peer() << "shared" << gbk::decode(name) << received.size() << "bytes as"
-                     << *reference;
+                       << *reference;
     session.send(code::kShareDone, gbk::encode(u"成功") + kFieldSeparator.toByteArray() + *reference);
 }
 
@@ -165,8 +166,7 @@ void ShareHandler::message(Session& session, QByteArrayView payload)
         }
     }
     const QByteArray notice = gbk::encode(u"来自 ") + sender.nickname + "(" + sender.name + ")"
-                              + gbk::encode(u" 的分享消息：\r\n") + content + gbk::encode(u"\r\n文件ID：")
-                              + reference;
+                              + gbk::encode(u" 的分享消息：\r\n") + content + gbk::encode(u"\r\n文件ID：") + reference;
     QSet<QByteArray> reached;
     for (Session* target : m_context.sessions.recipients(recipients)) {
         if (target == &session)

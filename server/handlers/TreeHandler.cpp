@@ -6,7 +6,6 @@
 #include "net/Payload.h"
 #include "net/Router.h"
 #include "net/Session.h"
-
 #include "text/TextToInteger.h"
 #include "wire/MessageCodes.h"
 

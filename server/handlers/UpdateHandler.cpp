@@ -4,7 +4,6 @@
 #include "handlers/ServerContext.h"
 #include "net/Router.h"
 #include "net/Session.h"
-
 #include "wire/MessageCodes.h"
 
 #include <QCryptographicHash>

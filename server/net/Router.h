@@ -11,7 +11,10 @@ namespace korvane::server {
 class Session;
 
 // Who may send a code: anybody, or only a logged-in session.
-enum class Access { Anyone, LoggedIn };
+enum class Access {
+    Anyone,
+    LoggedIn
+};
 
 // The table of codes a client may send, each with its access rule and its handler.
 class Router

@@ -3,7 +3,6 @@
 #include "net/NetworkLog.h"
 #include "net/Router.h"
 #include "net/WireLog.h"
-
 #include "text/Gbk.h"
 #include "wire/MessageCodes.h"
 #include "wire/PackedBlock.h"
@@ -104,7 +103,8 @@ void Session::onReadyRead()
     // the bytes were grouped into arrivals.
     constexpr qsizetype kSlice = 64 * 1024;
     for (qsizetype offset = 0; offset < bytes.size() && !m_closing; offset += kSlice) {
-        for (QByteArray& block : m_reader.feed(QByteArrayView(bytes).sliced(offset, qMin(kSlice, bytes.size() - offset)))) {
+        for (QByteArray& block :
+             m_reader.feed(QByteArrayView(bytes).sliced(offset, qMin(kSlice, bytes.size() - offset)))) {
             const auto stated = qFromLittleEndian<std::uint32_t>(block.constData() + 4);
             if (stated > kMaxMessageBytes) {
                 qCWarning(lcNetwork) << m_peer << "sent a message of" << stated << "bytes; closing";

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "net/TransferStates.h"
-
 #include "wire/BlockReader.h"
 
 #include <QByteArray>
@@ -18,7 +17,11 @@ namespace korvane::server {
 class Router;
 
 // Icons of a notice ("提示"): the client shows the text in a message box with this icon.
-enum class NoticeIcon { Stop = 16, Warning = 48, Information = 64 };
+enum class NoticeIcon {
+    Stop = 16,
+    Warning = 48,
+    Information = 64
+};
 
 // One client connection. It cuts the received bytes into whole blocks (BlockReader), so a
 // block split or joined by TCP loses no message, unpacks each, and hands it to the handler of

@@ -1,7 +1,6 @@
 #include "net/SessionRegistry.h"
 
 #include "net/Session.h"
-
 #include "text/SplitText.h"
 
 #include <QSet>

@@ -19,9 +19,9 @@ struct LoggedInUser
 // and each "文传" sends the next piece of that snapshot until "文完" closes it.
 struct DownloadState
 {
-    qint64 deviceId = 0;    // set by "读取"
-    bool sending = false;   // between "文取" and "文完"
-    QByteArray content;     // the snapshot being sent
+    qint64 deviceId = 0;  // set by "读取"
+    bool sending = false; // between "文取" and "文完"
+    QByteArray content;   // the snapshot being sent
     QByteArray digest;
     qsizetype offset = 0;
 };
@@ -31,8 +31,8 @@ struct DownloadState
 struct UploadState
 {
     bool active = false;
-    qint64 deviceId = 0;    // device archive uploads
-    QByteArray fileName;    // shared file uploads
+    qint64 deviceId = 0; // device archive uploads
+    QByteArray fileName; // shared file uploads
     QByteArray received;
 
     void reset() { *this = UploadState{}; }

@@ -183,8 +183,8 @@ bool Transaction::commit()
         return true;
     if (!m_database.m_transactionFailed && m_db.commit())
         return true;
-    qCWarning(lcStore) << "commit failed:" << (m_database.m_transactionFailed ? QStringLiteral("a part failed")
-                                                                               : m_db.lastError().text());
+    qCWarning(lcStore) << "commit failed:"
+                       << (m_database.m_transactionFailed ? QStringLiteral("a part failed") : m_db.lastError().text());
     m_db.rollback();
     return false;
 }

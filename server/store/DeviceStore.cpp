@@ -2,7 +2,6 @@
 
 #include "store/Blob.h"
 #include "store/Database.h"
-
 #include "text/DigestText.h"
 
 #include <QDateTime>
@@ -11,8 +10,8 @@
 namespace korvane::server {
 namespace {
 
-const QString kColumns = QStringLiteral(
-    "d.id, d.node, d.name, d.number, d.components_shown, d.changes_shown, d.view_password, d.qr_page");
+const QString kColumns =
+    QStringLiteral("d.id, d.node, d.name, d.number, d.components_shown, d.changes_shown, d.view_password, d.qr_page");
 
 DeviceRecord readDevice(const QSqlQuery& q)
 {
@@ -74,10 +73,10 @@ QList<DeviceRecord> DeviceStore::findByText(QByteArrayView text) const
 
 QList<DeviceRecord> DeviceStore::devicesUnder(int node) const
 {
-    QSqlQuery q = m_db.prepare(QStringLiteral(
-        "SELECT %1 FROM devices d JOIN org_nodes n ON n.value = d.node"
-        " WHERE n.value = ? OR n.parent = ?"
-        " ORDER BY n.parent IS NOT NULL, n.position, d.id").arg(kColumns));
+    QSqlQuery q = m_db.prepare(QStringLiteral("SELECT %1 FROM devices d JOIN org_nodes n ON n.value = d.node"
+                                              " WHERE n.value = ? OR n.parent = ?"
+                                              " ORDER BY n.parent IS NOT NULL, n.position, d.id")
+                                   .arg(kColumns));
     q.addBindValue(node);
     q.addBindValue(node);
     return readAll(q);
@@ -86,9 +85,9 @@ QList<DeviceRecord> DeviceStore::devicesUnder(int node) const
 std::optional<qint64> DeviceStore::add(const DeviceRecord& device, QByteArrayView archive)
 {
     Transaction transaction(m_db);
-    QSqlQuery q = m_db.prepare(QStringLiteral(
-        "INSERT INTO devices (id, node, name, number, components_shown, changes_shown,"
-        " view_password, qr_page) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"));
+    QSqlQuery q =
+        m_db.prepare(QStringLiteral("INSERT INTO devices (id, node, name, number, components_shown, changes_shown,"
+                                    " view_password, qr_page) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"));
     q.addBindValue(device.id > 0 ? QVariant(device.id) : QVariant());
     q.addBindValue(device.node);
     q.addBindValue(Blob(device.name));
@@ -108,9 +107,9 @@ std::optional<qint64> DeviceStore::add(const DeviceRecord& device, QByteArrayVie
 bool DeviceStore::update(const DeviceRecord& device)
 {
     Transaction transaction(m_db);
-    QSqlQuery q = m_db.prepare(QStringLiteral(
-        "UPDATE devices SET node = ?, name = ?, components_shown = ?, changes_shown = ?,"
-        " view_password = ?, qr_page = ? WHERE number = ?"));
+    QSqlQuery q =
+        m_db.prepare(QStringLiteral("UPDATE devices SET node = ?, name = ?, components_shown = ?, changes_shown = ?,"
+                                    " view_password = ?, qr_page = ? WHERE number = ?"));
     q.addBindValue(device.node);
     q.addBindValue(Blob(device.name));
     q.addBindValue(Blob(device.componentsShown));

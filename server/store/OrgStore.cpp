@@ -12,9 +12,8 @@ QList<OrgDepartment> OrgStore::tree() const
 {
     QList<OrgDepartment> departments;
     QHash<int, qsizetype> indexOf;
-    QSqlQuery q = m_db.prepare(QStringLiteral(
-        "SELECT value, name, COALESCE(parent, 0), position FROM org_nodes"
-        " ORDER BY parent IS NOT NULL, position, value"));
+    QSqlQuery q = m_db.prepare(QStringLiteral("SELECT value, name, COALESCE(parent, 0), position FROM org_nodes"
+                                              " ORDER BY parent IS NOT NULL, position, value"));
     if (!Database::run(q))
         return departments;
     while (q.next()) {
@@ -31,8 +30,8 @@ QList<OrgDepartment> OrgStore::tree() const
 
 std::optional<OrgNode> OrgStore::find(int value) const
 {
-    QSqlQuery q = m_db.prepare(QStringLiteral(
-        "SELECT value, name, COALESCE(parent, 0), position FROM org_nodes WHERE value = ?"));
+    QSqlQuery q = m_db.prepare(
+        QStringLiteral("SELECT value, name, COALESCE(parent, 0), position FROM org_nodes WHERE value = ?"));
     q.addBindValue(value);
     if (!Database::run(q) || !q.next())
         return std::nullopt;
@@ -49,9 +48,9 @@ bool OrgStore::add(const OrgNode& node)
         if (!parent || parent->parent != 0)
             return false;
     }
-    QSqlQuery q = m_db.prepare(QStringLiteral(
-        "INSERT INTO org_nodes (value, name, parent, position)"
-        " SELECT ?, ?, ?, COALESCE(MAX(position), 0) + 1 FROM org_nodes WHERE parent IS ?"));
+    QSqlQuery q = m_db.prepare(
+        QStringLiteral("INSERT INTO org_nodes (value, name, parent, position)"
+                       " SELECT ?, ?, ?, COALESCE(MAX(position), 0) + 1 FROM org_nodes WHERE parent IS ?"));
     const QVariant parent = node.parent == 0 ? QVariant() : QVariant(node.parent);
     q.addBindValue(node.value);
     q.addBindValue(Blob(node.name));
@@ -72,9 +71,8 @@ bool OrgStore::rename(int value, QByteArrayView name)
 bool OrgStore::remove(int value)
 {
     Transaction transaction(m_db);
-    QSqlQuery used = m_db.prepare(QStringLiteral(
-        "SELECT (SELECT COUNT(*) FROM org_nodes WHERE parent = ?)"
-        " + (SELECT COUNT(*) FROM devices WHERE node = ?)"));
+    QSqlQuery used = m_db.prepare(QStringLiteral("SELECT (SELECT COUNT(*) FROM org_nodes WHERE parent = ?)"
+                                                 " + (SELECT COUNT(*) FROM devices WHERE node = ?)"));
     used.addBindValue(value);
     used.addBindValue(value);
     if (!Database::run(used) || !used.next() || used.value(0).toInt() != 0)

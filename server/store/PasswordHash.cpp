@@ -37,9 +37,7 @@ bool verify(QByteArrayView stored, QByteArrayView password)
         return false;
     char text[crypto_pwhash_STRBYTES] = {};
     std::copy(stored.begin(), stored.end(), text);
-    return crypto_pwhash_str_verify(text, bytes(password),
-                                    static_cast<unsigned long long>(password.size()))
-           == 0;
+    return crypto_pwhash_str_verify(text, bytes(password), static_cast<unsigned long long>(password.size())) == 0;
 }
 
 } // namespace korvane::server::PasswordHash

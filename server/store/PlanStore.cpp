@@ -9,12 +9,12 @@
 namespace korvane::server {
 namespace {
 
-const QString kSelect = QStringLiteral(
-    "SELECT id, device_text, recipients, task_type, task_time, content FROM plan_items");
+const QString kSelect =
+    QStringLiteral("SELECT id, device_text, recipients, task_type, task_time, content FROM plan_items");
 
 PlanItem readItem(const QSqlQuery& q)
 {
-    return PlanItem{q.value(0).toLongLong(), q.value(1).toByteArray(), q.value(2).toByteArray(),
+    return PlanItem{q.value(0).toLongLong(),  q.value(1).toByteArray(), q.value(2).toByteArray(),
                     q.value(3).toByteArray(), q.value(4).toByteArray(), q.value(5).toByteArray()};
 }
 
@@ -62,9 +62,9 @@ std::optional<PlanSaveResult> PlanStore::apply(const QList<PlanChange>& changes,
         QSqlQuery q(m_db.handle());
         switch (change.kind) {
         case PlanChange::Kind::Add:
-            q = m_db.prepare(QStringLiteral(
-                "INSERT INTO plan_items (device_text, recipients, task_type, task_time, content,"
-                " created_by, updated_at) VALUES (?, ?, ?, ?, ?, ?, ?)"));
+            q = m_db.prepare(
+                QStringLiteral("INSERT INTO plan_items (device_text, recipients, task_type, task_time, content,"
+                               " created_by, updated_at) VALUES (?, ?, ?, ?, ?, ?, ?)"));
             q.addBindValue(Blob(item.deviceText));
             q.addBindValue(Blob(item.recipients));
             q.addBindValue(Blob(item.taskType));
@@ -77,9 +77,9 @@ std::optional<PlanSaveResult> PlanStore::apply(const QList<PlanChange>& changes,
             ++result.added;
             break;
         case PlanChange::Kind::Update:
-            q = m_db.prepare(QStringLiteral(
-                "UPDATE plan_items SET device_text = ?, recipients = ?, task_type = ?, task_time = ?,"
-                " content = ?, updated_at = ? WHERE id = ?"));
+            q = m_db.prepare(
+                QStringLiteral("UPDATE plan_items SET device_text = ?, recipients = ?, task_type = ?, task_time = ?,"
+                               " content = ?, updated_at = ? WHERE id = ?"));
             q.addBindValue(Blob(item.deviceText));
             q.addBindValue(Blob(item.recipients));
             q.addBindValue(Blob(item.taskType));

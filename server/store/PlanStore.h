@@ -23,7 +23,11 @@ struct PlanItem
 // One change of a plan save.
 struct PlanChange
 {
-    enum class Kind { Add, Update, Delete };
+    enum class Kind {
+        Add,
+        Update,
+        Delete
+    };
     Kind kind = Kind::Add;
     PlanItem item;
 };

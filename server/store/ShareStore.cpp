@@ -2,7 +2,6 @@
 
 #include "store/Blob.h"
 #include "store/Database.h"
-
 #include "text/DigestText.h"
 
 #include <QDateTime>
@@ -35,8 +34,8 @@ QByteArray ShareStore::reference(qint64 id)
 std::optional<QByteArray> ShareStore::addFile(QByteArrayView owner, QByteArrayView name, QByteArrayView content)
 {
     Transaction transaction(m_db);
-    QSqlQuery q = m_db.prepare(QStringLiteral(
-        "INSERT INTO shared_files (owner, name, content, digest, created_at) VALUES (?, ?, ?, ?, ?)"));
+    QSqlQuery q = m_db.prepare(
+        QStringLiteral("INSERT INTO shared_files (owner, name, content, digest, created_at) VALUES (?, ?, ?, ?, ?)"));
     q.addBindValue(Blob(owner));
     q.addBindValue(Blob(name));
     q.addBindValue(Blob(content));
@@ -63,9 +62,9 @@ bool ShareStore::fileExists(QByteArrayView reference) const
 std::optional<qint64> ShareStore::addMessage(const MessageRecord& message)
 {
     Transaction transaction(m_db);
-    QSqlQuery q = m_db.prepare(QStringLiteral(
-        "INSERT INTO messages (sender, sender_nickname, recipients, content, file_ref, sent_at)"
-        " VALUES (?, ?, ?, ?, ?, ?)"));
+    QSqlQuery q = m_db.prepare(
+        QStringLiteral("INSERT INTO messages (sender, sender_nickname, recipients, content, file_ref, sent_at)"
+                       " VALUES (?, ?, ?, ?, ?, ?)"));
     q.addBindValue(Blob(message.sender));
     q.addBindValue(Blob(message.senderNickname));
     q.addBindValue(Blob(message.recipients));

@@ -25,8 +25,8 @@ UserRecord readUser(const QSqlQuery& q)
 
 std::optional<UserRecord> UserStore::find(QByteArrayView name) const
 {
-    QSqlQuery q = m_db.prepare(QStringLiteral(
-        "SELECT id, name, password_hash, nickname, qq, level FROM users WHERE name = ?"));
+    QSqlQuery q =
+        m_db.prepare(QStringLiteral("SELECT id, name, password_hash, nickname, qq, level FROM users WHERE name = ?"));
     q.addBindValue(Blob(name));
     if (!Database::run(q) || !q.next())
         return std::nullopt;
@@ -36,9 +36,8 @@ std::optional<UserRecord> UserStore::find(QByteArrayView name) const
 std::optional<qint64> UserStore::add(const UserRecord& user)
 {
     Transaction transaction(m_db);
-    QSqlQuery q = m_db.prepare(QStringLiteral(
-        "INSERT INTO users (name, password_hash, nickname, qq, level, created_at)"
-        " VALUES (?, ?, ?, ?, ?, ?)"));
+    QSqlQuery q = m_db.prepare(QStringLiteral("INSERT INTO users (name, password_hash, nickname, qq, level, created_at)"
+                                              " VALUES (?, ?, ?, ?, ?, ?)"));
     q.addBindValue(Blob(user.name));
     q.addBindValue(QString::fromLatin1(user.passwordHash));
     q.addBindValue(Blob(user.nickname));
@@ -71,14 +70,12 @@ bool UserStore::setLevel(QByteArrayView name, int level)
 
 bool UserStore::setPasswordHash(QByteArrayView name, QByteArrayView hash)
 {
-    return update(QStringLiteral("UPDATE users SET password_hash = ? WHERE name = ?"), name,
-                  QString::fromLatin1(hash));
+    return update(QStringLiteral("UPDATE users SET password_hash = ? WHERE name = ?"), name, QString::fromLatin1(hash));
 }
 
 bool UserStore::setNickname(QByteArrayView name, QByteArrayView nickname)
 {
-    return update(QStringLiteral("UPDATE users SET nickname = ? WHERE name = ?"), name,
-                  Blob(nickname));
+    return update(QStringLiteral("UPDATE users SET nickname = ? WHERE name = ?"), name, Blob(nickname));
 }
 
 QList<QByteArray> UserStore::names() const

@@ -1,8 +1,8 @@
 #include "accounts/AccountChangeRequest.h"
 
 #include "base/CurrentUser.h"
-#include "wire/MessageCodes.h"
 #include "text/Gbk.h"
+#include "wire/MessageCodes.h"
 
 #include <QByteArrayList>
 

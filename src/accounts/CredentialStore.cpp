@@ -7,9 +7,8 @@
 #include <QIODevice>
 #include <QSaveFile>
 
-#include <sodium.h>
-
 #include <optional>
+#include <sodium.h>
 
 namespace korvane {
 namespace {
@@ -33,9 +32,10 @@ bool sodiumReady()
 QByteArray deriveKey(const QByteArray& password, const QByteArray& salt)
 {
     QByteArray key(kKeySize, Qt::Uninitialized);
-    if (crypto_pwhash(reinterpret_cast<unsigned char*>(key.data()), key.size(), password.constData(),
-                      password.size(), reinterpret_cast<const unsigned char*>(salt.constData()),
-                      kOpsLimit, kMemLimit, crypto_pwhash_ALG_ARGON2ID13) != 0)
+    if (crypto_pwhash(reinterpret_cast<unsigned char*>(key.data()), key.size(), password.constData(), password.size(),
+                      reinterpret_cast<const unsigned char*>(salt.constData()), kOpsLimit, kMemLimit,
+                      crypto_pwhash_ALG_ARGON2ID13)
+        != 0)
         return {};
     return key;
 }
@@ -125,8 +125,7 @@ CredentialStore::OpenResult CredentialStore::open(const QString& path, const QBy
         QByteArray plain(cipher.size() - crypto_secretbox_MACBYTES, Qt::Uninitialized);
         if (!key.isEmpty()
             && crypto_secretbox_open_easy(reinterpret_cast<unsigned char*>(plain.data()),
-                                          reinterpret_cast<const unsigned char*>(cipher.constData()),
-                                          cipher.size(),
+                                          reinterpret_cast<const unsigned char*>(cipher.constData()), cipher.size(),
                                           reinterpret_cast<const unsigned char*>(nonce.constData()),
                                           reinterpret_cast<const unsigned char*>(key.constData()))
                    == 0) {

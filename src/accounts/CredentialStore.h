@@ -13,8 +13,7 @@ namespace korvane {
 class CredentialStore
 {
 public:
-    enum class OpenResult
-    {
+    enum class OpenResult {
         Opened,    // the record was read
         Recovered, // the content was damaged or sealed with another password: blank, written anew
         Failed,    // the file could not be read or written at all

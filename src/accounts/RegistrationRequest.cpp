@@ -1,9 +1,9 @@
 #include "accounts/RegistrationRequest.h"
 
 #include "base/ClientState.h"
-#include "wire/MessageCodes.h"
 #include "text/Gbk.h"
 #include "text/Trim.h"
+#include "wire/MessageCodes.h"
 
 #include <QByteArrayList>
 

@@ -26,7 +26,6 @@ ServerSettingsInput ReadServerSettings(const ConfigFile& config);
 // which puts the default host in place of an empty one and rewrites the port as a plain
 // number; the connection keeper's next attempt uses the new address. A configuration file that
 // cannot be written is refused too, and the address in use stays as it was.
-std::optional<Refusal> ApplyServerSettings(const ServerSettingsInput& input, ConfigFile& config,
-                                           ClientState& state);
+std::optional<Refusal> ApplyServerSettings(const ServerSettingsInput& input, ConfigFile& config, ClientState& state);
 
 } // namespace korvane

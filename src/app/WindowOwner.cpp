@@ -40,9 +40,8 @@ WindowOwner::WindowOwner(Client& client, QObject* parent)
 
 WindowOwner::~WindowOwner()
 {
-    for (QWidget* window : {m_shareWindow.data(), m_registerWindow.data(), m_updateWindow.data(),
-                            m_planWindow.data(), m_accountWindow.data(), m_archiveWindow.data(),
-                            m_settingsWindow.data()})
+    for (QWidget* window : {m_shareWindow.data(), m_registerWindow.data(), m_updateWindow.data(), m_planWindow.data(),
+                            m_accountWindow.data(), m_archiveWindow.data(), m_settingsWindow.data()})
         delete window;
     if (m_main) {
         disconnect(m_main, nullptr, this, nullptr);
@@ -101,8 +100,8 @@ void WindowOwner::retire(QWidget* window)
 
 void WindowOwner::closeUserWindows()
 {
-    for (QWidget* window : {m_shareWindow.data(), m_registerWindow.data(), m_updateWindow.data(),
-                            m_planWindow.data(), m_accountWindow.data()})
+    for (QWidget* window : {m_shareWindow.data(), m_registerWindow.data(), m_updateWindow.data(), m_planWindow.data(),
+                            m_accountWindow.data()})
         retire(window);
     if (m_main) {
         // Forgotten at once, so that a new login opens a new main window even before this one

@@ -2,13 +2,13 @@
 // login window's creation runs the start-up, then the event loop runs. The exit code is 0 in
 // every case.
 #include "accounts/ui/LoginWindow.h"
-#include "core/Client.h"
-#include "base/RunDirectory.h"
-#include "base/ScriptedPrompter.h"
 #include "app/QtTranslations.h"
 #include "app/WindowOwner.h"
-#include "widgets/MessageBoxPrompter.h"
+#include "base/RunDirectory.h"
+#include "base/ScriptedPrompter.h"
+#include "core/Client.h"
 #include "text/Gbk.h"
+#include "widgets/MessageBoxPrompter.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "archive/CellGrid.h"
-
 #include "wire/ArchiveText.h"
 
 #include <QByteArray>

@@ -33,10 +33,7 @@ public:
     bool operator==(const CellGrid& other) const = default;
 
 private:
-    bool contains(int row, int column) const
-    {
-        return row >= 0 && row < m_rows && column >= 0 && column < m_columns;
-    }
+    bool contains(int row, int column) const { return row >= 0 && row < m_rows && column >= 0 && column < m_columns; }
 
     int m_rows = 0;
     int m_columns = 0;

@@ -1,15 +1,14 @@
 #include "archive/DeviceFetch.h"
 
 #include "archive/UnsentEdits.h"
-
 #include "base/Prompter.h"
 #include "base/Records.h"
 #include "base/RunDirectory.h"
-#include "wire/MessageCodes.h"
 #include "net/Sender.h"
 #include "text/DigestText.h"
 #include "text/PayloadText.h"
 #include "text/SafeFileName.h"
+#include "wire/MessageCodes.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -23,11 +22,9 @@ QString CachePath(const RunDirectory& run, QByteArrayView deviceId)
     return run.bufferDir() + u'/' + SafePathName(deviceId) + QStringLiteral(".h");
 }
 
-DeviceFetch::DeviceFetch(Records& records, Sender& sender, const RunDirectory& run, Prompter& prompter,
-                         QObject* parent)
+DeviceFetch::DeviceFetch(Records& records, Sender& sender, const RunDirectory& run, Prompter& prompter, QObject* parent)
     : QObject(parent), m_records(records), m_sender(sender), m_run(run), m_prompter(prompter)
-{
-}
+{}
 
 void DeviceFetch::fetchDevice(int itemValue, bool labelMode)
 {

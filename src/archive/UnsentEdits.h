@@ -16,7 +16,11 @@ bool IsUnsent(const QString& cachePath);
 // What happened to an unsent cache file before a download replaces it.
 struct SetAside
 {
-    enum class Outcome { NothingUnsent, Kept, Failed };
+    enum class Outcome {
+        NothingUnsent,
+        Kept,
+        Failed
+    };
     Outcome outcome = Outcome::NothingUnsent;
     QString keptPath; // the dated file, when kept
 };

@@ -1,7 +1,6 @@
 #include "base/ConfigFile.h"
 
 #include "base/BaseLog.h"
-
 #include "text/Gbk.h"
 
 #include <QFile>
@@ -33,8 +32,8 @@ bool sameName(QByteArrayView a, QByteArrayView b)
 struct Line
 {
     qsizetype begin;
-    qsizetype end;     // end of the text, before "\r\n" or "\n"
-    qsizetype next;    // first byte of the following line
+    qsizetype end;  // end of the text, before "\r\n" or "\n"
+    qsizetype next; // first byte of the following line
 };
 
 class IniScanner
@@ -47,18 +46,14 @@ public:
         if (m_pos >= m_content.size())
             return std::nullopt;
         const qsizetype newline = m_content.indexOf('\n', m_pos);
-        Line line{m_pos, newline < 0 ? m_content.size() : newline,
-                  newline < 0 ? m_content.size() : newline + 1};
+        Line line{m_pos, newline < 0 ? m_content.size() : newline, newline < 0 ? m_content.size() : newline + 1};
         if (line.end > line.begin && m_content[line.end - 1] == '\r')
             --line.end;
         m_pos = line.next;
         return line;
     }
 
-    QByteArrayView text(const Line& line) const
-    {
-        return m_content.sliced(line.begin, line.end - line.begin);
-    }
+    QByteArrayView text(const Line& line) const { return m_content.sliced(line.begin, line.end - line.begin); }
 
     // The section name when the line is a section header.
     std::optional<QByteArrayView> sectionName(const Line& line) const
@@ -89,8 +84,8 @@ private:
 struct KeyPlace
 {
     bool sectionFound = false;
-    std::optional<Line> keyLine;       // the first line holding the key in the first section
-    qsizetype sectionEnd = -1;         // just after the section's last non-blank line
+    std::optional<Line> keyLine; // the first line holding the key in the first section
+    qsizetype sectionEnd = -1;   // just after the section's last non-blank line
 };
 
 KeyPlace locate(QByteArrayView content, QByteArrayView section, QByteArrayView key)

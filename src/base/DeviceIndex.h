@@ -10,8 +10,7 @@
 namespace korvane {
 
 // The seven fields of one device, in the order of the index reply's columns.
-enum class DeviceField : int
-{
+enum class DeviceField : int {
     Id = 0,
     Name,
     Number,

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "base/CurrentUser.h"
 #include "base/ClientState.h"
-#include "base/TransferState.h"
+#include "base/CurrentUser.h"
 #include "base/DeviceIndex.h"
+#include "base/TransferState.h"
 #include "wire/Message.h"
 
 namespace korvane {
@@ -16,8 +16,8 @@ struct Records
     CurrentUser user;
     Message lastMessage;
     DeviceIndex deviceIndex;
-    QList<int> labelQueue;  // item values of the devices waiting for QR labels, in list order
-    QByteArray planTarget;  // the caption of the list item the plan editor was opened for
+    QList<int> labelQueue; // item values of the devices waiting for QR labels, in list order
+    QByteArray planTarget; // the caption of the list item the plan editor was opened for
     TransferState transfer;
 };
 

@@ -14,7 +14,7 @@ namespace korvane {
 struct TransferState
 {
     DeviceEntry device;
-    QString cachePath;                 // run directory + "/buffer/" + safe deviceId + ".h"
+    QString cachePath; // run directory + "/buffer/" + safe deviceId + ".h"
     // Open while a transfer uses it, else null: a QSaveFile while a download is written (the
     // cache file is replaced only when the download completes), a QFile while it is uploaded.
     std::unique_ptr<QFileDevice> cacheFile;

@@ -7,8 +7,7 @@
 
 namespace korvane {
 
-OrgBrowser::OrgBrowser(Records& records, Dispatcher& dispatcher, QObject* parent)
-    : QObject(parent), m_records(records)
+OrgBrowser::OrgBrowser(Records& records, Dispatcher& dispatcher, QObject* parent) : QObject(parent), m_records(records)
 {
     dispatcher.on(code::kTreeNames,
                   [this](const Message& m) { emit treeArrived(PayloadText(m.payload).toByteArray()); });

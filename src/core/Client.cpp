@@ -2,9 +2,9 @@
 
 #include "archive/UnsentEdits.h"
 #include "base/Prompter.h"
-#include "wire/MessageCodes.h"
 #include "net/ShowNotice.h"
 #include "sharing/DeviceUpload.h"
+#include "wire/MessageCodes.h"
 
 namespace korvane {
 

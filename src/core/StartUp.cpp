@@ -1,13 +1,13 @@
 #include "core/StartUp.h"
 
 #include "accounts/CredentialStore.h"
-#include "core/CoreLog.h"
 #include "base/ConfigFile.h"
 #include "base/Prompter.h"
 #include "base/Records.h"
 #include "base/RunDirectory.h"
 #include "base/ServerAddress.h"
 #include "base/WindowEndpoint.h"
+#include "core/CoreLog.h"
 #include "platform/ShareMenu.h"
 #include "text/Gbk.h"
 #include "text/SplitText.h"
@@ -37,8 +37,8 @@ StartUp::Result StartUp::run()
         return Result::EndProcess;
     }
     if (WindowEndpoint::isLive(state.frontWindowToken)) {
-        const int answer = prompter.show(QStringLiteral(u"程序已运行，是否现在打开窗口？"),
-                                         box::kOkCancel | box::kQuestion);
+        const int answer =
+            prompter.show(QStringLiteral(u"程序已运行，是否现在打开窗口？"), box::kOkCancel | box::kQuestion);
         if (answer == box::kAnswerOk && !WindowEndpoint::requestRaise(state.frontWindowToken))
             qCInfo(lcCore) << "the running instance did not answer";
         return Result::EndProcess;

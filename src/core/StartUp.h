@@ -22,9 +22,9 @@ struct StartUp
     Records& records;
     Prompter& prompter;
     CredentialStore& store;
-    int loginWindowToken = 0;        // this instance's login window endpoint
-    QString executablePath;          // for the file-manager entries
-    QStringList arguments;           // the command line without the program name
+    int loginWindowToken = 0; // this instance's login window endpoint
+    QString executablePath;   // for the file-manager entries
+    QStringList arguments;    // the command line without the program name
 
     // Stores the file named by the arguments for sharing and returns its path when it exists,
     // else the empty text. The sharing feature fills it in.
@@ -32,7 +32,10 @@ struct StartUp
     // Hands the stored file to the running instance's hand-off endpoint.
     std::function<void(int handOffToken)> signalHandOff;
 
-    enum class Result { Continue, EndProcess };
+    enum class Result {
+        Continue,
+        EndProcess
+    };
     Result run();
 };
 

@@ -52,7 +52,7 @@ private:
     QList<QPointer<QTcpSocket>> m_retired;
     int m_receiving = 0; // arrivals being handled, nested
     BlockReader m_reader;
-    int m_attempt = 0;       // identifies the newest attempt; stale lookups are ignored
+    int m_attempt = 0; // identifies the newest attempt; stale lookups are ignored
     bool m_established = false;
 };
 

@@ -1,11 +1,11 @@
 #include "net/ConnectionKeeper.h"
 
 #include "base/Records.h"
-#include "wire/MessageCodes.h"
 #include "net/NetLog.h"
 #include "net/Sender.h"
 #include "net/WaitTimer.h"
 #include "text/Gbk.h"
+#include "wire/MessageCodes.h"
 
 namespace korvane {
 namespace {
@@ -18,8 +18,7 @@ const QString kPasswordPlaceholder = QStringLiteral(u"请输入密码");
 
 ConnectionKeeper::ConnectionKeeper(Records& records, Sender& sender, KeeperLink& link, WaitTimer& timer)
     : m_records(records), m_sender(sender), m_link(link), m_timer(timer)
-{
-}
+{}
 
 void ConnectionKeeper::start()
 {
@@ -107,8 +106,7 @@ bool ConnectionKeeper::autoLoginWanted() const
         return false;
     const QString user = m_view->userNameText();
     const QString password = m_view->passwordText();
-    return !user.isEmpty() && user != kUserNamePlaceholder && !password.isEmpty()
-           && password != kPasswordPlaceholder;
+    return !user.isEmpty() && user != kUserNamePlaceholder && !password.isEmpty() && password != kPasswordPlaceholder;
 }
 
 void ConnectionKeeper::run(Step step)

@@ -46,7 +46,12 @@ public:
 class ConnectionKeeper
 {
 public:
-    enum class State { NotStarted, Running, Suspended, Finished };
+    enum class State {
+        NotStarted,
+        Running,
+        Suspended,
+        Finished
+    };
 
     ConnectionKeeper(Records& records, Sender& sender, KeeperLink& link, WaitTimer& timer);
 
@@ -64,7 +69,17 @@ public:
     void wake();
 
 private:
-    enum class Step { Connect, Version, Status, AutoLogin, Count2, Count1, Login, FinalWait, EndPass };
+    enum class Step {
+        Connect,
+        Version,
+        Status,
+        AutoLogin,
+        Count2,
+        Count1,
+        Login,
+        FinalWait,
+        EndPass
+    };
 
     void advance(Step next);
     void run(Step step);
@@ -84,7 +99,7 @@ private:
     State m_state = State::NotStarted;
     bool m_parked = false; // suspended at a step boundary, waiting to run m_parkedStep
     Step m_parkedStep = Step::Connect;
-    int m_generation = 0;  // a restart makes callbacks of older passes stale
+    int m_generation = 0;     // a restart makes callbacks of older passes stale
     int m_failedAttempts = 0; // failed connects since the last successful one
 };
 

@@ -1,9 +1,9 @@
 #include "net/Dispatcher.h"
 
-#include "wire/MessageCodes.h"
 #include "net/NetLog.h"
-#include "wire/PackedBlock.h"
 #include "text/Gbk.h"
+#include "wire/MessageCodes.h"
+#include "wire/PackedBlock.h"
 
 namespace korvane {
 
@@ -11,11 +11,10 @@ Dispatcher::Dispatcher(Message& lastMessage) : m_lastMessage(lastMessage)
 {
     using namespace code;
     // The order in which arrivals are compared.
-    for (QByteArrayView c : {kNotice, kLogin, kNodeIndex, kTreeNames, kChangePassword, kPermission,
-                             kVersion, kUpdate, kUpdatePiece, kUpdateDone, kUpdateError, kRead,
-                             kFileBegin, kFilePiece, kFileDone, kUploadPiece, kPlanFetch, kPlanSave,
-                             kSharePiece, kShareDone, kShareUsers, kPlanUsers, kShareMessage,
-                             kArchiveTaken})
+    for (QByteArrayView c : {kNotice,     kLogin,     kNodeIndex,   kTreeNames,   kChangePassword, kPermission,
+                             kVersion,    kUpdate,    kUpdatePiece, kUpdateDone,  kUpdateError,    kRead,
+                             kFileBegin,  kFilePiece, kFileDone,    kUploadPiece, kPlanFetch,      kPlanSave,
+                             kSharePiece, kShareDone, kShareUsers,  kPlanUsers,   kShareMessage,   kArchiveTaken})
         m_routes.append({c, {}});
 }
 
@@ -48,8 +47,8 @@ void Dispatcher::dispatch(QByteArrayView block)
     const Message message = m_lastMessage;
     if (message.code.size() != 4)
         return;
-    qCDebug(lcWire).noquote() << "arrival" << gbk::decode(message.code) << "payload"
-                              << message.payload.size() << "bytes";
+    qCDebug(lcWire).noquote() << "arrival" << gbk::decode(message.code) << "payload" << message.payload.size()
+                              << "bytes";
     Route* route = find(message.code);
     if (!route)
         return;

@@ -3,15 +3,13 @@
 #include "base/ClientState.h"
 #include "net/Connection.h"
 #include "net/NetLog.h"
-#include "wire/PackedBlock.h"
 #include "text/Gbk.h"
+#include "wire/PackedBlock.h"
 
 namespace korvane {
 
-SocketSender::SocketSender(Connection& connection, const ClientState& state)
-    : m_connection(connection), m_state(state)
-{
-}
+SocketSender::SocketSender(Connection& connection, const ClientState& state) : m_connection(connection), m_state(state)
+{}
 
 bool SocketSender::send(QByteArrayView code, QByteArrayView payload)
 {
@@ -22,8 +20,8 @@ bool SocketSender::send(QByteArrayView code, QByteArrayView payload)
     message.append(code).append(payload);
     const QByteArray block = Pack(message);
     const bool sent = m_connection.send(block);
-    qCDebug(lcWire).noquote() << "send" << gbk::decode(code) << "payload" << payload.size()
-                              << "bytes, block" << block.size() << (sent ? "sent" : "not sent");
+    qCDebug(lcWire).noquote() << "send" << gbk::decode(code) << "payload" << payload.size() << "bytes, block"
+                              << block.size() << (sent ? "sent" : "not sent");
     return sent;
 }
 

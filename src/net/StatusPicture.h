@@ -3,8 +3,7 @@
 namespace korvane {
 
 // The four pictures of the login window's status box.
-enum class StatusPicture
-{
+enum class StatusPicture {
     Connected,    // green plug, animated
     NotConnected, // grey plug
     LoggedIn,     // green check mark

@@ -45,8 +45,13 @@ QList<PlanRow> ParsePlanItems(QByteArrayView payload)
         const QList<QByteArrayView> f = SplitText(line, kItemFieldSeparator);
         if (f.size() != 6)
             continue;
-        rows.append(PlanRow{f[0].toByteArray(), f[1].toByteArray(), f[2].toByteArray(), f[3].toByteArray(),
-                            f[4].toByteArray(), f[5].toByteArray(), {}});
+        rows.append(PlanRow{f[0].toByteArray(),
+                            f[1].toByteArray(),
+                            f[2].toByteArray(),
+                            f[3].toByteArray(),
+                            f[4].toByteArray(),
+                            f[5].toByteArray(),
+                            {}});
     }
     return rows;
 }

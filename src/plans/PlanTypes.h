@@ -9,13 +9,24 @@
 namespace korvane {
 
 // The task types in the order of the editor's type list.
-enum class PlanType { Minute, Hour, Week, Day, Month };
+enum class PlanType {
+    Minute,
+    Hour,
+    Week,
+    Day,
+    Month
+};
 
 inline constexpr int kPlanTypeCount = 5;
 inline constexpr int kTimeBoxCount = 4;
 
 // What the current time fills a time box with when the type is chosen.
-enum class TimeFill { Nothing, Day, Hour, Minute };
+enum class TimeFill {
+    Nothing,
+    Day,
+    Hour,
+    Minute
+};
 
 // One time box of a type: whether it is shown, its limits and what fills it.
 struct TimeBox

@@ -1,10 +1,10 @@
 #include "sharing/DeviceUpload.h"
 
 #include "base/Records.h"
-#include "wire/MessageCodes.h"
 #include "net/Sender.h"
 #include "sharing/ChunkPump.h"
 #include "text/DigestText.h"
+#include "wire/MessageCodes.h"
 
 #include <QFile>
 

@@ -92,8 +92,7 @@ QString formatPicture(const QString& picture, FieldFormatter formatField)
 
 } // namespace
 
-QByteArray FormatDateTime(const QDateTime& value, QByteArrayView datePicture,
-                          QByteArrayView timePicture, bool hour24)
+QByteArray FormatDateTime(const QDateTime& value, QByteArrayView datePicture, QByteArrayView timePicture, bool hour24)
 {
     if (!value.isValid())
         return {};
@@ -101,9 +100,8 @@ QByteArray FormatDateTime(const QDateTime& value, QByteArrayView datePicture,
     const QTime time = value.time();
     QString datePart;
     if (datePicture.size() >= 3)
-        datePart = formatPicture(gbk::decode(datePicture), [&](QChar c, qsizetype n, QString& out) {
-            return formatDateField(c, n, date, out);
-        });
+        datePart = formatPicture(gbk::decode(datePicture),
+                                 [&](QChar c, qsizetype n, QString& out) { return formatDateField(c, n, date, out); });
     QString timePart;
     if (timePicture.size() >= 3)
         timePart = formatPicture(gbk::decode(timePicture), [&](QChar c, qsizetype n, QString& out) {

@@ -37,8 +37,7 @@ bool matchesAt(QByteArrayView haystack, qsizetype pos, QByteArrayView needle, bo
 
 } // namespace
 
-qsizetype FindText(QByteArrayView haystack, QByteArrayView needle, CaseSensitivity sensitivity,
-                   qsizetype from)
+qsizetype FindText(QByteArrayView haystack, QByteArrayView needle, CaseSensitivity sensitivity, qsizetype from)
 {
     if (haystack.isEmpty() || from < 1 || from > haystack.size())
         return -1;

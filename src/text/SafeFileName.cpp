@@ -14,7 +14,12 @@ QByteArray SafeFileName(QByteArrayView text)
         const int length = gbk::charLength(out.constData() + pos, out.size() - pos);
         if (length == 1) {
             switch (out[pos]) {
-            case '/': case '\\': case '*': case '?': case '<': case '>':
+            case '/':
+            case '\\':
+            case '*':
+            case '?':
+            case '<':
+            case '>':
                 out[pos] = '-';
                 break;
             default:
@@ -38,9 +43,8 @@ QString SafePathName(QByteArrayView text)
         name.chop(1);
     if (name.isEmpty())
         return QStringLiteral("-");
-    static const QRegularExpression reserved(
-        QStringLiteral("^(CON|PRN|AUX|NUL|COM[0-9]|LPT[0-9])(\\..*)?$"),
-        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression reserved(QStringLiteral("^(CON|PRN|AUX|NUL|COM[0-9]|LPT[0-9])(\\..*)?$"),
+                                             QRegularExpression::CaseInsensitiveOption);
     if (reserved.match(name).hasMatch())
         name.prepend(u'_');
     return name;

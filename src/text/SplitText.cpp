@@ -10,8 +10,7 @@ namespace {
 // A separator whose first byte is below 0x40 can never be the trail byte of a double-byte
 // character, and such a byte always starts a character. memchr may then find candidates
 // directly, which is several times faster than stepping character by character.
-void splitAsciiAnchored(const char* data, qsizetype size, QByteArrayView separator,
-                        QList<QByteArrayView>& out)
+void splitAsciiAnchored(const char* data, qsizetype size, QByteArrayView separator, QList<QByteArrayView>& out)
 {
     const char first = separator.front();
     const auto sepSize = separator.size();
@@ -34,8 +33,7 @@ void splitAsciiAnchored(const char* data, qsizetype size, QByteArrayView separat
         out.append(QByteArrayView(data + start, size - start));
 }
 
-void splitStepping(const char* data, qsizetype size, QByteArrayView separator,
-                   QList<QByteArrayView>& out)
+void splitStepping(const char* data, qsizetype size, QByteArrayView separator, QList<QByteArrayView>& out)
 {
     const char first = separator.front();
     const auto sepSize = separator.size();

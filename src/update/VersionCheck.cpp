@@ -9,8 +9,7 @@ namespace korvane {
 
 VersionCheck::VersionCheck(Records& records, Prompter& prompter, ConnectionKeeper& keeper, QObject* parent)
     : QObject(parent), m_records(records), m_prompter(prompter), m_keeper(keeper)
-{
-}
+{}
 
 void VersionCheck::onReply(QByteArrayView payload)
 {
@@ -23,8 +22,8 @@ void VersionCheck::onReply(QByteArrayView payload)
         return;
     }
     m_keeper.suspend();
-    const int answer = m_prompter.show(QStringLiteral(u"提示：发现新版本，请确定是否立即更新？"),
-                                       box::kOkCancel | box::kInformation);
+    const int answer =
+        m_prompter.show(QStringLiteral(u"提示：发现新版本，请确定是否立即更新？"), box::kOkCancel | box::kInformation);
     if (answer == box::kAnswerOk)
         emit updateRequested();
     emit endRequested();

@@ -9,11 +9,16 @@ namespace {
 QMessageBox::Icon iconFor(int flags)
 {
     switch (flags & 0xF0) {
-    case box::kStop: return QMessageBox::Critical;
-    case box::kQuestion: return QMessageBox::Question;
-    case box::kWarning: return QMessageBox::Warning;
-    case box::kInformation: return QMessageBox::Information;
-    default: return QMessageBox::NoIcon;
+    case box::kStop:
+        return QMessageBox::Critical;
+    case box::kQuestion:
+        return QMessageBox::Question;
+    case box::kWarning:
+        return QMessageBox::Warning;
+    case box::kInformation:
+        return QMessageBox::Information;
+    default:
+        return QMessageBox::NoIcon;
     }
 }
 
@@ -28,26 +33,40 @@ struct ButtonSet
 ButtonSet buttonsFor(int flags)
 {
     switch (flags & 0xF) {
-    case 1: return {QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Ok};
-    case 2: return {QMessageBox::Abort | QMessageBox::Retry | QMessageBox::Ignore, QMessageBox::Abort};
-    case 3: return {QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes};
-    case 4: return {QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes};
-    case 5: return {QMessageBox::Retry | QMessageBox::Cancel, QMessageBox::Retry};
-    default: return {QMessageBox::Ok, QMessageBox::Ok};
+    case 1:
+        return {QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Ok};
+    case 2:
+        return {QMessageBox::Abort | QMessageBox::Retry | QMessageBox::Ignore, QMessageBox::Abort};
+    case 3:
+        return {QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes};
+    case 4:
+        return {QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes};
+    case 5:
+        return {QMessageBox::Retry | QMessageBox::Cancel, QMessageBox::Retry};
+    default:
+        return {QMessageBox::Ok, QMessageBox::Ok};
     }
 }
 
 int answerFor(int button)
 {
     switch (button) {
-    case QMessageBox::Ok: return box::kAnswerOk;
-    case QMessageBox::Cancel: return box::kAnswerCancel;
-    case QMessageBox::Abort: return 3;
-    case QMessageBox::Retry: return 4;
-    case QMessageBox::Ignore: return 5;
-    case QMessageBox::Yes: return box::kAnswerYes;
-    case QMessageBox::No: return box::kAnswerNo;
-    default: return box::kAnswerCancel;
+    case QMessageBox::Ok:
+        return box::kAnswerOk;
+    case QMessageBox::Cancel:
+        return box::kAnswerCancel;
+    case QMessageBox::Abort:
+        return 3;
+    case QMessageBox::Retry:
+        return 4;
+    case QMessageBox::Ignore:
+        return 5;
+    case QMessageBox::Yes:
+        return box::kAnswerYes;
+    case QMessageBox::No:
+        return box::kAnswerNo;
+    default:
+        return box::kAnswerCancel;
     }
 }
 
@@ -56,8 +75,7 @@ int answerFor(int button)
 int MessageBoxPrompter::ask(const QString& text, int flags)
 {
     const ButtonSet set = buttonsFor(flags);
-    QMessageBox message(iconFor(flags), QStringLiteral("Korvane"), text, set.buttons,
-                        QApplication::activeWindow());
+    QMessageBox message(iconFor(flags), QStringLiteral("Korvane"), text, set.buttons, QApplication::activeWindow());
     message.setDefaultButton(set.defaultButton);
     if (flags & box::kForeground) {
         message.setWindowFlag(Qt::WindowStaysOnTopHint);

@@ -70,8 +70,8 @@ void PartStatusBar::paintEvent(QPaintEvent*)
             textLeft += size.width() + 4;
         }
         painter.setPen(palette().windowText().color());
-        painter.drawText(QRect(textLeft, r.top(), r.right() - textLeft, r.height()),
-                         Qt::AlignVCenter | Qt::AlignLeft, part.text);
+        painter.drawText(QRect(textLeft, r.top(), r.right() - textLeft, r.height()), Qt::AlignVCenter | Qt::AlignLeft,
+                         part.text);
     }
 }
 

@@ -99,7 +99,8 @@ WindowFit FitWindow(const QRect& geometry, const QSize& minimumSize, const QRect
     // The frame's top left corner: as wanted where the frame fits, else moved in; the top and
     // left edges win on an area smaller than the frame itself, so the title bar stays reachable.
     const QSize outer = size.grownBy(frame);
-    const int left = qMax(available.left(), qMin(geometry.left() - frame.left(), available.right() + 1 - outer.width()));
+    const int left =
+        qMax(available.left(), qMin(geometry.left() - frame.left(), available.right() + 1 - outer.width()));
     const int top = qMax(available.top(), qMin(geometry.top() - frame.top(), available.bottom() + 1 - outer.height()));
     return {QRect(QPoint(left + frame.left(), top + frame.top()), size), minimum};
 }

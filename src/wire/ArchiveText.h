@@ -23,8 +23,7 @@ struct ArchiveSection
 };
 
 // The sections that the editor reads: archive record, main components, change records.
-enum class ArchivePart : int
-{
+enum class ArchivePart : int {
     Record = 0,
     Components,
     Changes,
@@ -86,8 +85,8 @@ ArchiveContent StandardArchive(const QByteArray& name, const QByteArray& number)
 // An archive text without the three scan fields, and their values when it had them.
 struct ScanFieldsTaken
 {
-    QByteArray content;                // every other byte as it was
-    std::optional<ScanSettings> scan;  // the values as written, uncleaned
+    QByteArray content;               // every other byte as it was
+    std::optional<ScanSettings> scan; // the values as written, uncleaned
 };
 
 // Takes the three scan fields out of an archive text: the names line loses its last three

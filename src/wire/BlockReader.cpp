@@ -4,10 +4,9 @@
 
 #include <QtEndian>
 
-#include <zlib.h>
-
 #include <array>
 #include <cstring>
+#include <zlib.h>
 
 namespace korvane {
 

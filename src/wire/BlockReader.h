@@ -33,7 +33,11 @@ public:
     void clear();
 
 private:
-    enum class Scan { NeedMore, Complete, Malformed };
+    enum class Scan {
+        NeedMore,
+        Complete,
+        Malformed
+    };
 
     bool findMagic();
     bool beginBlock();
@@ -43,10 +47,10 @@ private:
     struct Inflater;
     std::unique_ptr<Inflater> m_inflater;
     QByteArray m_buffer;
-    qsizetype m_start = 0;      // first byte of the block being read
-    bool m_inBlock = false;     // the header at m_start has been read and the stream is being scanned
-    qsizetype m_scanned = 0;    // stream bytes after the header fed to the inflater so far
-    qsizetype m_produced = 0;   // bytes the stream has inflated to so far
+    qsizetype m_start = 0;    // first byte of the block being read
+    bool m_inBlock = false;   // the header at m_start has been read and the stream is being scanned
+    qsizetype m_scanned = 0;  // stream bytes after the header fed to the inflater so far
+    qsizetype m_produced = 0; // bytes the stream has inflated to so far
     qsizetype m_outputLimit = 0;
     qsizetype m_inputLimit = 0;
 };

@@ -1,8 +1,7 @@
 #include "wire/ZStreams.h"
 
-#include <zlib.h>
-
 #include <cstring>
+#include <zlib.h>
 
 namespace korvane::zstreams {
 namespace {
@@ -20,8 +19,7 @@ public:
     Deflater()
     {
         std::memset(&m_stream, 0, sizeof m_stream);
-        m_ready = deflateInit2(&m_stream, kLevel, Z_DEFLATED, kWindowBits, kMemLevel,
-                               Z_DEFAULT_STRATEGY) == Z_OK;
+        m_ready = deflateInit2(&m_stream, kLevel, Z_DEFLATED, kWindowBits, kMemLevel, Z_DEFAULT_STRATEGY) == Z_OK;
     }
     ~Deflater()
     {
@@ -71,8 +69,7 @@ public:
         if (!m_ready || capacity <= 0)
             return result;
         inflateReset(&m_stream);
-        QByteArray out(qMin(capacity, qMax<qsizetype>(kInitialOutput, input.size() * 4)),
-                       Qt::Uninitialized);
+        QByteArray out(qMin(capacity, qMax<qsizetype>(kInitialOutput, input.size() * 4)), Qt::Uninitialized);
         m_stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(input.data()));
         m_stream.avail_in = static_cast<uInt>(input.size());
         qsizetype produced = 0;

@@ -15,7 +15,7 @@ qsizetype deflateOnce(QByteArrayView input, char* out, qsizetype outCapacity);
 
 struct InflateResult
 {
-    QByteArray output;     // empty unless the stream ended within `capacity` bytes of output
+    QByteArray output;      // empty unless the stream ended within `capacity` bytes of output
     qsizetype consumed = 0; // bytes of input up to the end of the stream
 };
 

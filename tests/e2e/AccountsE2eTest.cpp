@@ -7,8 +7,7 @@ using namespace korvane::e2e;
 namespace {
 
 class Accounts : public DemoServerTest
-{
-};
+{};
 
 TEST_F(Accounts, FirstLineNamesTheBoundPortAndVersionIsAnswered)
 {
@@ -113,7 +112,8 @@ TEST_F(Accounts, RegistrationRefusesTakenAndInvalidAccounts)
     auto c = client();
     for (const auto& item : cases) {
         c->send(u"注册", g(item.payload));
-        EXPECT_EQ(c->payloadOf(u"提示"), QByteArray("16") + g(item.notice)) << QString::fromUtf16(item.payload).toStdString();
+        EXPECT_EQ(c->payloadOf(u"提示"), QByteArray("16") + g(item.notice))
+            << QString::fromUtf16(item.payload).toStdString();
     }
     // None of them was made.
     EXPECT_EQ(c->login("goodname", "secret12").size(), 1);
@@ -164,8 +164,8 @@ TEST_F(Accounts, LevelSetByTheAdminCommandIsPushedAndEnforced)
     c->send(u"设名", "20001");
     EXPECT_EQ(c->payloadOf(u"提示"), QByteArray("16") + g(u"浏览权限等级不够,请联系管理员"));
 
-    const auto result = server.admin({QStringLiteral("user"), QStringLiteral("set-level"), QStringLiteral("unit01"),
-                                      QStringLiteral("20001")});
+    const auto result = server.admin(
+        {QStringLiteral("user"), QStringLiteral("set-level"), QStringLiteral("unit01"), QStringLiteral("20001")});
     ASSERT_EQ(result.exitCode, 0) << result.err.toStdString();
     EXPECT_EQ(c->payloadOf(u"权限"), QByteArray("20001"));
 

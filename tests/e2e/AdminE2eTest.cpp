@@ -1,6 +1,5 @@
 // The admin commands on the server's database, also while the server runs.
 #include "E2eSupport.h"
-
 #include "text/SplitText.h"
 
 #include <QFile>
@@ -37,7 +36,8 @@ TEST(Admin, OrganizationSetsItselfUpWithoutSql)
         "secret-pass\n");
 
     // UTF-8 CSV with a quoted name holding a comma, and an archive file beside it.
-    ASSERT_TRUE(writeFile(server.folder() + QStringLiteral("/pump.h"), g(u"设备名称\t设备编号\r\n水泵\tP-1\t[&0&]序号[&0&]序号[&0&]")));
+    ASSERT_TRUE(writeFile(server.folder() + QStringLiteral("/pump.h"),
+                          g(u"设备名称\t设备编号\r\n水泵\tP-1\t[&0&]序号[&0&]序号[&0&]")));
     ASSERT_TRUE(writeFile(server.folder() + QStringLiteral("/devices.csv"),
                           QStringLiteral("node,name,number,components_shown,view_password,archive\n"
                                          "60001,\"水泵,一号\",P-1,4,8888,pump.h\n"

@@ -1,7 +1,6 @@
 // Device archives: the digest, the pulled download, and the pulled upload of a saved archive
 // with its three index columns taken out.
 #include "E2eSupport.h"
-
 #include "text/DigestText.h"
 #include "text/SplitText.h"
 
@@ -12,8 +11,7 @@ using korvane::SplitText;
 namespace {
 
 class Archive : public DemoServerTest
-{
-};
+{};
 
 // What the client uploads after a save: the archive with the three columns appended to the
 // record's names and values.
@@ -103,7 +101,8 @@ TEST_F(Archive, SavingUnchangedKeepsTheDigestSoTheArchiveDoesNotGrow)
     ASSERT_TRUE(before.complete);
     for (int save = 0; save < 2; ++save) {
         // An empty view password: the values line then ends with a tab.
-        ASSERT_TRUE(UploadArchive(*c, "10000", 30, "SB10002-06", "dept01", withShownColumns(before.content, "3", "2", "")));
+        ASSERT_TRUE(
+            UploadArchive(*c, "10000", 30, "SB10002-06", "dept01", withShownColumns(before.content, "3", "2", "")));
         ASSERT_TRUE(c->waitFor(u"设取").has_value());
     }
     const Download after = DownloadArchive(*c, 30, "SB10002-06", "dept01");
@@ -118,8 +117,8 @@ TEST_F(Archive, UploadWhoseDigestFailsIsNotStored)
 {
     auto c = loggedIn("admin01");
     const Download before = DownloadArchive(*c, 3, "SB10001-03", "admin01");
-    ASSERT_TRUE(UploadArchive(*c, "999999", 3, "SB10001-03", "admin01", "damaged", 1000,
-                              "00000000000000000000000000000000"));
+    ASSERT_TRUE(
+        UploadArchive(*c, "999999", 3, "SB10001-03", "admin01", "damaged", 1000, "00000000000000000000000000000000"));
     EXPECT_EQ(c->payloadOf(u"提示"), QByteArray("16") + g(u"档案上传校验失败,未保存,请重新保存"));
     ASSERT_TRUE(c->sync());
     EXPECT_FALSE(c->has(u"设取"));

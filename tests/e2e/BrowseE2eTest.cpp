@@ -1,7 +1,6 @@
 // The organization tree and the device index of a node, with the browse rule applied by the
 // server.
 #include "E2eSupport.h"
-
 #include "text/SplitText.h"
 
 using namespace korvane::e2e;
@@ -10,8 +9,7 @@ using korvane::SplitText;
 namespace {
 
 class Browse : public DemoServerTest
-{
-};
+{};
 
 QList<QList<QByteArray>> indexLines(const QByteArray& text)
 {
@@ -32,7 +30,8 @@ TEST_F(Browse, TreeHoldsTheDemoDepartmentsAndUnits)
     const QByteArray tree = c->payloadOf(u"树名");
     const QList<QByteArrayView> records = SplitText(tree, "[&0&]");
     ASSERT_EQ(records.size(), 5);
-    EXPECT_EQ(records[0], QByteArrayView(g(u"动力部[#0#]10000[#1#]锅炉车间[#0#]10001[#2#]空压站[#0#]10002[#2#]配电室[#0#]10003")));
+    EXPECT_EQ(records[0],
+              QByteArrayView(g(u"动力部[#0#]10000[#1#]锅炉车间[#0#]10001[#2#]空压站[#0#]10002[#2#]配电室[#0#]10003")));
     for (qsizetype d = 0; d < records.size(); ++d) {
         const QList<QByteArrayView> parts = SplitText(records[d], "[#1#]");
         ASSERT_EQ(parts.size(), 2);
@@ -70,8 +69,8 @@ TEST_F(Browse, BrowseRuleDecidesWhichNodesAnswer)
         const char* node;
         int devices; // -1: refused
     } cases[] = {
-        {"unit01", "10001", 24},  {"unit01", "10002", -1}, {"unit01", "10000", -1}, {"unit01", "20001", -1},
-        {"dept01", "10000", 72},  {"dept01", "10003", 24}, {"dept01", "20001", -1}, {"audit01", "50002", 24},
+        {"unit01", "10001", 24},  {"unit01", "10002", -1},  {"unit01", "10000", -1}, {"unit01", "20001", -1},
+        {"dept01", "10000", 72},  {"dept01", "10003", 24},  {"dept01", "20001", -1}, {"audit01", "50002", 24},
         {"admin01", "20000", 72}, {"admin01", "40000", 48},
     };
     for (const auto& item : cases) {
@@ -91,7 +90,8 @@ TEST_F(Browse, BrowseRuleDecidesWhichNodesAnswer)
 TEST_F(Browse, UnknownAndMalformedNodesAreRefusedWithANotice)
 {
     auto c = loggedIn("admin01");
-    for (const QByteArray& node : {QByteArray("99999"), QByteArray("0"), QByteArray("-5"), QByteArray("abc"), QByteArray()}) {
+    for (const QByteArray& node :
+         {QByteArray("99999"), QByteArray("0"), QByteArray("-5"), QByteArray("abc"), QByteArray()}) {
         c->send(u"设名", node);
         EXPECT_EQ(c->payloadOf(u"提示"), QByteArray("16") + g(u"该组织节点不存在,请刷新列表")) << node.toStdString();
     }

@@ -76,8 +76,10 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(ui.windows->main(), 10000);
         MainWindow* main = ui.windows->main();
         auto* tree = main->findChild<QTreeWidget*>(QStringLiteral(u"树型框1"));
-        QTRY_VERIFY_WITH_TIMEOUT(!tree->findItems(QStringLiteral(u"锅炉车间"), Qt::MatchExactly | Qt::MatchRecursive).isEmpty(), 10000);
-        tree->setCurrentItem(tree->findItems(QStringLiteral(u"锅炉车间"), Qt::MatchExactly | Qt::MatchRecursive).first());
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !tree->findItems(QStringLiteral(u"锅炉车间"), Qt::MatchExactly | Qt::MatchRecursive).isEmpty(), 10000);
+        tree->setCurrentItem(
+            tree->findItems(QStringLiteral(u"锅炉车间"), Qt::MatchExactly | Qt::MatchRecursive).first());
         auto* list = main->findChild<QListView*>(QStringLiteral(u"超表1"));
         QTRY_VERIFY_WITH_TIMEOUT(list->model()->rowCount() > 0, 10000);
 
@@ -96,7 +98,9 @@ private slots:
 
         // Edit a cell, append a change record, change the counts and the view password, save.
         QVERIFY(grid(archive, 1)->setData(grid(archive, 1)->index(13, 1), QStringLiteral(u"李工")));
-        archive->findChild<QMenu*>(QStringLiteral(u"右键高表3"))->findChild<QAction*>(QStringLiteral(u"插入行(&E)"))->trigger();
+        archive->findChild<QMenu*>(QStringLiteral(u"右键高表3"))
+            ->findChild<QAction*>(QStringLiteral(u"插入行(&E)"))
+            ->trigger();
         QCOMPARE(grid(archive, 3)->rowCount(), changeRows + 1);
         QVERIFY(grid(archive, 3)->setData(grid(archive, 3)->index(changeRows, 2), QStringLiteral(u"更换轴承")));
         archive->findChild<QLineEdit*>(QStringLiteral(u"编辑框1"))->setText(QStringLiteral("7"));

@@ -1,9 +1,9 @@
 // The real client's tree and device list against the real server's demo organization.
 #include "ClientUiFixture.h"
-#include "wire/MessageCodes.h"
 #include "ServerProcess.h"
-#include "widgets/PartStatusBar.h"
 #include "browser/ui/MainWindow.h"
+#include "widgets/PartStatusBar.h"
+#include "wire/MessageCodes.h"
 
 #include <QLineEdit>
 #include <QListView>
@@ -68,7 +68,7 @@ private slots:
         ui.client->sender.send(code::kVersion, {});
         QTRY_COMPARE_WITH_TIMEOUT(ui.prompter.shown().size(), shownBefore + 2, 10000);
         QCOMPARE(ui.prompter.shown().last().text, QStringLiteral(u"提示：当前版本为最新版本"));
-        QCOMPARE(ui.client->records.deviceIndex.size(), devices);  // the last index stays
+        QCOMPARE(ui.client->records.deviceIndex.size(), devices); // the last index stays
     }
 };
 

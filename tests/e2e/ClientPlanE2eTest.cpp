@@ -72,8 +72,8 @@ class ClientPlanE2eTest : public QObject
         window->raise();
         window->activateWindow();
         QTest::qWait(500); // let the X server draw before the picture is taken
-        QProcess::execute(QStringLiteral("import"),
-                          {QStringLiteral("-window"), QStringLiteral("root"), dir + u'/' + name + QStringLiteral(".png")});
+        QProcess::execute(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"),
+                                                     dir + u'/' + name + QStringLiteral(".png")});
     }
 
     static bool setServerTime(const QString& path, const QTime& time)

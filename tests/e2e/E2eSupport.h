@@ -3,16 +3,15 @@
 #include "Flows.h"
 #include "ServerProcess.h"
 #include "TestClient.h"
-
 #include "text/Gbk.h"
 
 #include <QByteArray>
 #include <QString>
 
-#include <gtest/gtest.h>
-
 #include <memory>
 #include <ostream>
+
+#include <gtest/gtest.h>
 
 namespace korvane::e2e {
 

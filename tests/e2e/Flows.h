@@ -17,7 +17,7 @@ struct Download
     QByteArray content;         // the pieces joined
     QByteArray finalDigest;     // the "文完" payload
     int pieces = 0;
-    bool complete = false;      // every answer came
+    bool complete = false; // every answer came
 };
 Download DownloadArchive(TestClient& client, qint64 deviceId, QByteArrayView number, QByteArrayView user);
 

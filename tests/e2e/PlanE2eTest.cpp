@@ -1,6 +1,5 @@
 // A device's plan saved ("计添") and read back ("计取").
 #include "E2eSupport.h"
-
 #include "text/SplitText.h"
 
 using namespace korvane::e2e;
@@ -9,8 +8,7 @@ using korvane::SplitText;
 namespace {
 
 class Plans : public DemoServerTest
-{
-};
+{};
 
 // The items of a "计取" reply, each split into its fields.
 QList<QList<QByteArray>> readPlan(TestClient& c, const QByteArray& device)
@@ -30,7 +28,8 @@ QList<QList<QByteArray>> readPlan(TestClient& c, const QByteArray& device)
 QByteArray item(const QByteArray& id, const QByteArray& device, const char16_t* type, const QByteArray& time,
                 const char16_t* content, bool deleted = false)
 {
-    QByteArray out = id + "[&1&]" + device + "[&1&]dept01|unit01[&1&]" + g(type) + "[&1&]" + time + "[&1&]" + g(content);
+    QByteArray out =
+        id + "[&1&]" + device + "[&1&]dept01|unit01[&1&]" + g(type) + "[&1&]" + time + "[&1&]" + g(content);
     if (deleted)
         out += "[&1&]" + g(u"待删除");
     return out;

@@ -1,9 +1,8 @@
 // Malformed, oversized, split, joined and unknown input, and dropped connections: none of them
 // crashes the server or touches other sessions.
 #include "E2eSupport.h"
-
-#include "wire/PackedBlock.h"
 #include "text/DigestText.h"
+#include "wire/PackedBlock.h"
 
 #include <QRandomGenerator>
 #include <QtEndian>
@@ -15,8 +14,7 @@ using korvane::Pack;
 namespace {
 
 class Robustness : public DemoServerTest
-{
-};
+{};
 
 QByteArray packed(QStringView code, const QByteArray& payload = {})
 {
@@ -52,8 +50,8 @@ TEST_F(Robustness, GarbageAndUnknownCodesAreIgnored)
         byte = char(rng.bounded(256));
     c->sendRaw(garbage);
     c->sendRaw(QByteArray("\x0D\x0F\x3E\x03\x10\x00\x00\x00not-zlib-data", 21)); // the magic, then a broken stream
-    c->send(u"无效");                                                             // an unknown code
-    c->sendRaw(Pack("ab"));                                                       // shorter than a code
+    c->send(u"无效");                                                            // an unknown code
+    c->sendRaw(Pack("ab"));                                                      // shorter than a code
     ASSERT_TRUE(c->sync());
     c->send(u"设名", "10001");
     EXPECT_FALSE(c->payloadOf(u"设名").isEmpty());

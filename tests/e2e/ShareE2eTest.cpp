@@ -1,6 +1,5 @@
 // Shared files pulled from the client, the user lists, and messages delivered to online users.
 #include "E2eSupport.h"
-
 #include "text/SplitText.h"
 
 using namespace korvane::e2e;
@@ -9,8 +8,7 @@ using korvane::SplitText;
 namespace {
 
 class Share : public DemoServerTest
-{
-};
+{};
 
 QList<QByteArray> fields(const QByteArray& payload)
 {
@@ -56,8 +54,7 @@ TEST_F(Share, UserListsStartWithAll)
     auto c = loggedIn("unit01");
     for (const char16_t* code : {u"企用", u"用一"}) {
         c->send(code);
-        EXPECT_EQ(fields(c->payloadOf(code)),
-                  (QList<QByteArray>{"@all", "admin01", "audit01", "dept01", "unit01"}));
+        EXPECT_EQ(fields(c->payloadOf(code)), (QList<QByteArray>{"@all", "admin01", "audit01", "dept01", "unit01"}));
     }
 }
 
@@ -71,7 +68,7 @@ TEST_F(Share, MessageReachesOnlineRecipientsAndSaysHowMany)
 
     // audit01 is offline; nobody99 does not exist.
     sender->send(u"企消", QByteArray("unit01[&0&]dept01|audit01|nobody99[&0&]") + g(u"请查收检修计划") + "[&0&]"
-                               + reference + "[&0&]" + g(u"锅炉车间设备员"));
+                              + reference + "[&0&]" + g(u"锅炉车间设备员"));
     EXPECT_EQ(sender->payloadOf(u"企消"), g(u"消息已发送,在线接收用户 1 个,未知用户 1 个"));
     const QByteArray notice = dept->payloadOf(u"提示");
     EXPECT_TRUE(notice.startsWith("64"));

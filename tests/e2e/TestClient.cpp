@@ -1,8 +1,8 @@
 #include "TestClient.h"
 
-#include "wire/PackedBlock.h"
 #include "text/Gbk.h"
 #include "text/SplitText.h"
+#include "wire/PackedBlock.h"
 
 #include <QDeadlineTimer>
 #include <QHostAddress>
@@ -84,7 +84,8 @@ bool TestClient::waitForDisconnected(int timeoutMs)
 {
     const QDeadlineTimer deadline(timeoutMs);
     while (m_socket.state() != QAbstractSocket::UnconnectedState && !deadline.hasExpired()) {
-        if (!readSome(int(qMax<qint64>(1, deadline.remainingTime()))) && m_socket.state() == QAbstractSocket::ConnectedState)
+        if (!readSome(int(qMax<qint64>(1, deadline.remainingTime())))
+            && m_socket.state() == QAbstractSocket::ConnectedState)
             m_socket.waitForDisconnected(int(qMax<qint64>(1, deadline.remainingTime())));
     }
     return m_socket.state() == QAbstractSocket::UnconnectedState;

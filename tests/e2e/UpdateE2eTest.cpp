@@ -1,7 +1,6 @@
 // The client update: the newest file of --updates DIR in pieces, ended by its digest; "更错"
 // when there is none. Like "版本", it works before a login.
 #include "E2eSupport.h"
-
 #include "text/DigestText.h"
 
 #include <QDir>

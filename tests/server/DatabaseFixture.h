@@ -5,9 +5,9 @@
 #include <QString>
 #include <QTemporaryDir>
 
-#include <gtest/gtest.h>
-
 #include <memory>
+
+#include <gtest/gtest.h>
 
 // A fresh server database in a temporary folder of its own, for one test.
 class DatabaseFixture : public ::testing::Test

@@ -15,8 +15,7 @@ struct BrowseCase
 };
 
 class Permission : public ::testing::TestWithParam<BrowseCase>
-{
-};
+{};
 
 TEST_P(Permission, FollowsTheBrowseRule)
 {
@@ -25,17 +24,17 @@ TEST_P(Permission, FollowsTheBrowseRule)
     EXPECT_EQ(MayChange(c.level, c.value), c.change) << c.level << " " << c.value;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Levels, Permission,
-    ::testing::Values(BrowseCase{999999, 1, true, true}, BrowseCase{999999, 50002, true, true},
-                      BrowseCase{888888, 10001, true, false}, BrowseCase{888888, 0, false, false},
-                      BrowseCase{10000, 10000, true, true}, BrowseCase{10000, 9001, true, true},
-                      BrowseCase{10000, 10999, true, true}, BrowseCase{10000, 9000, false, false},
-                      BrowseCase{10000, 11000, false, false}, BrowseCase{10001, 10001, true, true},
-                      BrowseCase{10001, 10002, false, false}, BrowseCase{10001, 10000, false, false},
-                      // Level 0 is a multiple of 10000, but only positive nodes exist.
-                      BrowseCase{0, 999, true, true}, BrowseCase{0, 10000, false, false},
-                      BrowseCase{0, 0, false, false}, BrowseCase{500, 500, true, true},
-                      BrowseCase{-10000, -10000, false, false}));
+INSTANTIATE_TEST_SUITE_P(Levels, Permission,
+                         ::testing::Values(BrowseCase{999999, 1, true, true}, BrowseCase{999999, 50002, true, true},
+                                           BrowseCase{888888, 10001, true, false}, BrowseCase{888888, 0, false, false},
+                                           BrowseCase{10000, 10000, true, true}, BrowseCase{10000, 9001, true, true},
+                                           BrowseCase{10000, 10999, true, true}, BrowseCase{10000, 9000, false, false},
+                                           BrowseCase{10000, 11000, false, false}, BrowseCase{10001, 10001, true, true},
+                                           BrowseCase{10001, 10002, false, false},
+                                           BrowseCase{10001, 10000, false, false},
+                                           // Level 0 is a multiple of 10000, but only positive nodes exist.
+                                           BrowseCase{0, 999, true, true}, BrowseCase{0, 10000, false, false},
+                                           BrowseCase{0, 0, false, false}, BrowseCase{500, 500, true, true},
+                                           BrowseCase{-10000, -10000, false, false}));
 
 } // namespace

@@ -16,8 +16,7 @@ struct ParseCase
 };
 
 class ScheduleParse : public ::testing::TestWithParam<ParseCase>
-{
-};
+{};
 
 TEST_P(ScheduleParse, AcceptsOnlyTimesWithinTheirRanges)
 {
@@ -25,16 +24,17 @@ TEST_P(ScheduleParse, AcceptsOnlyTimesWithinTheirRanges)
     EXPECT_EQ(PlanSchedule::parse(g(c.type), c.time).has_value(), c.valid) << c.time;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Times, ScheduleParse,
-    ::testing::Values(ParseCase{u"分", "15", true}, ParseCase{u"分", "0", true}, ParseCase{u"分", "60", false},
-                      ParseCase{u"分", "", false}, ParseCase{u"时", "8/30", true}, ParseCase{u"时", "08/05", true},
-                      ParseCase{u"时", "24/30", false}, ParseCase{u"时", "8/", false}, ParseCase{u"时", "8", false},
-                      ParseCase{u"时", "+8/30", false}, ParseCase{u"时", " 8/30", false},
-                      ParseCase{u"周", "7/23/59", true}, ParseCase{u"周", "0/23/59", false},
-                      ParseCase{u"日", "31/0/1", true}, ParseCase{u"日", "32/0/1", false},
-                      ParseCase{u"月", "12/31/23/59", true}, ParseCase{u"月", "13/1/0/0", false},
-                      ParseCase{u"月", "1/1/0", false}, ParseCase{u"年", "1", false}));
+INSTANTIATE_TEST_SUITE_P(Times, ScheduleParse,
+                         ::testing::Values(ParseCase{u"分", "15", true}, ParseCase{u"分", "0", true},
+                                           ParseCase{u"分", "60", false}, ParseCase{u"分", "", false},
+                                           ParseCase{u"时", "8/30", true}, ParseCase{u"时", "08/05", true},
+                                           ParseCase{u"时", "24/30", false}, ParseCase{u"时", "8/", false},
+                                           ParseCase{u"时", "8", false}, ParseCase{u"时", "+8/30", false},
+                                           ParseCase{u"时", " 8/30", false}, ParseCase{u"周", "7/23/59", true},
+                                           ParseCase{u"周", "0/23/59", false}, ParseCase{u"日", "31/0/1", true},
+                                           ParseCase{u"日", "32/0/1", false}, ParseCase{u"月", "12/31/23/59", true},
+                                           ParseCase{u"月", "13/1/0/0", false}, ParseCase{u"月", "1/1/0", false},
+                                           ParseCase{u"年", "1", false}));
 
 struct FireCase
 {
@@ -45,8 +45,7 @@ struct FireCase
 };
 
 class ScheduleFires : public ::testing::TestWithParam<FireCase>
-{
-};
+{};
 
 TEST_P(ScheduleFires, AtTheNamedPointOfItsPeriod)
 {
@@ -57,19 +56,18 @@ TEST_P(ScheduleFires, AtTheNamedPointOfItsPeriod)
 }
 
 // 2026-03-05 is a Thursday (weekday 4).
-INSTANTIATE_TEST_SUITE_P(
-    Minutes, ScheduleFires,
-    ::testing::Values(FireCase{u"分", "15", "2026-03-05T07:15:00", true},
-                      FireCase{u"分", "15", "2026-03-05T23:15:59", true},
-                      FireCase{u"分", "15", "2026-03-05T07:16:00", false},
-                      FireCase{u"时", "8/30", "2026-03-05T08:30:00", true},
-                      FireCase{u"时", "8/30", "2026-03-05T20:30:00", false},
-                      FireCase{u"周", "4/8/30", "2026-03-05T08:30:00", true},
-                      FireCase{u"周", "5/8/30", "2026-03-05T08:30:00", false},
-                      FireCase{u"日", "5/8/30", "2026-03-05T08:30:00", true},
-                      FireCase{u"日", "5/8/30", "2026-04-05T08:30:00", true},
-                      FireCase{u"日", "6/8/30", "2026-03-05T08:30:00", false},
-                      FireCase{u"月", "3/5/8/30", "2026-03-05T08:30:00", true},
-                      FireCase{u"月", "4/5/8/30", "2026-03-05T08:30:00", false}));
+INSTANTIATE_TEST_SUITE_P(Minutes, ScheduleFires,
+                         ::testing::Values(FireCase{u"分", "15", "2026-03-05T07:15:00", true},
+                                           FireCase{u"分", "15", "2026-03-05T23:15:59", true},
+                                           FireCase{u"分", "15", "2026-03-05T07:16:00", false},
+                                           FireCase{u"时", "8/30", "2026-03-05T08:30:00", true},
+                                           FireCase{u"时", "8/30", "2026-03-05T20:30:00", false},
+                                           FireCase{u"周", "4/8/30", "2026-03-05T08:30:00", true},
+                                           FireCase{u"周", "5/8/30", "2026-03-05T08:30:00", false},
+                                           FireCase{u"日", "5/8/30", "2026-03-05T08:30:00", true},
+                                           FireCase{u"日", "5/8/30", "2026-04-05T08:30:00", true},
+                                           FireCase{u"日", "6/8/30", "2026-03-05T08:30:00", false},
+                                           FireCase{u"月", "3/5/8/30", "2026-03-05T08:30:00", true},
+                                           FireCase{u"月", "4/5/8/30", "2026-03-05T08:30:00", false}));
 
 } // namespace

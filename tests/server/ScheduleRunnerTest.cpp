@@ -1,11 +1,11 @@
 #include "handlers/ScheduleRunner.h"
+
+#include "DatabaseFixture.h"
+#include "TestText.h"
 #include "store/Database.h"
 #include "store/DeviceStore.h"
 #include "store/OrgStore.h"
 #include "store/PlanStore.h"
-
-#include "DatabaseFixture.h"
-#include "TestText.h"
 
 #include <QSqlQuery>
 

@@ -1,17 +1,15 @@
 // The archives the server writes and serves, read by the client's own archive code (the parser
 // and the editor's grids): every field arrives in its place, and the client's save of what it
 // read, once the server has taken the scan fields out, is the served archive byte for byte.
+#include "DatabaseFixture.h"
+#include "TestText.h"
 #include "admin/AdminCommands.h"
 #include "admin/DemoSeed.h"
+#include "archive/ArchiveGrids.h"
 #include "handlers/StrippedArchive.h"
 #include "store/DeviceStore.h"
 #include "store/OrgStore.h"
-
-#include "archive/ArchiveGrids.h"
 #include "wire/ArchiveText.h"
-
-#include "DatabaseFixture.h"
-#include "TestText.h"
 
 #include <QFile>
 #include <QTextStream>
@@ -80,8 +78,7 @@ std::vector<WrittenCase> WrittenCases()
 }
 
 class ServerWrittenArchive : public ::testing::TestWithParam<WrittenCase>
-{
-};
+{};
 
 TEST_P(ServerWrittenArchive, ClientReadsEveryFieldInItsPlace)
 {
@@ -99,7 +96,9 @@ TEST_P(ServerWrittenArchive, ClientReadsEveryFieldInItsPlace)
 }
 
 INSTANTIATE_TEST_SUITE_P(Archives, ServerWrittenArchive, ::testing::ValuesIn(WrittenCases()),
-                         [](const ::testing::TestParamInfo<WrittenCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<WrittenCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 // The demo organization and an imported device, as the store serves them.
 class ServedArchive : public DatabaseFixture
@@ -122,7 +121,8 @@ protected:
         QString err;
         QTextStream outStream(&out);
         QTextStream errStream(&err);
-        ASSERT_EQ(RunAdminCommand(*db, {QStringLiteral("device"), QStringLiteral("import"), csv}, outStream, errStream), 0)
+        ASSERT_EQ(RunAdminCommand(*db, {QStringLiteral("device"), QStringLiteral("import"), csv}, outStream, errStream),
+                  0)
             << err.toStdString();
     }
 

@@ -30,8 +30,8 @@ TEST(ServerClock, WithoutAUsableFileItIsTheMachinesClock)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("now"));
-    for (const QByteArray& text : {QByteArray(), QByteArray("yesterday"), QByteArray("2026-13-05T08:29:50"),
-                                   QByteArray("2026-03-05 08:29")}) {
+    for (const QByteArray& text :
+         {QByteArray(), QByteArray("yesterday"), QByteArray("2026-13-05T08:29:50"), QByteArray("2026-03-05 08:29")}) {
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         file.write(text);

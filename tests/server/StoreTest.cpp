@@ -1,4 +1,6 @@
 // The database: schema versions, transactions that nest, and byte-exact storage.
+#include "DatabaseFixture.h"
+#include "TestText.h"
 #include "admin/DemoSeed.h"
 #include "store/Database.h"
 #include "store/DeviceStore.h"
@@ -7,9 +9,6 @@
 #include "store/PlanStore.h"
 #include "store/Schema.h"
 #include "store/UserStore.h"
-
-#include "DatabaseFixture.h"
-#include "TestText.h"
 #include "text/DigestText.h"
 
 #include <QSqlQuery>
@@ -21,8 +20,7 @@ using namespace korvane::server;
 namespace {
 
 class Store : public DatabaseFixture
-{
-};
+{};
 
 TEST_F(Store, NewDatabaseHasTheCurrentSchemaAndANewerOneIsRefused)
 {

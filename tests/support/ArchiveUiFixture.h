@@ -74,10 +74,7 @@ struct ArchiveUi : ClientFixture
         return find<korvane::ArchiveGridView>(QStringLiteral(u"高表") + QString::number(n));
     }
     korvane::ArchiveGridModel* model(int n) const { return grid(n)->gridModel(); }
-    QString cell(int n, int row, int column) const
-    {
-        return model(n)->index(row, column).data().toString();
-    }
+    QString cell(int n, int row, int column) const { return model(n)->index(row, column).data().toString(); }
 
     std::unique_ptr<korvane::ArchiveWindow> window;
 };

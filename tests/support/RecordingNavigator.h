@@ -13,7 +13,8 @@ public:
     void openRegisterWindow() override { asked.append(QStringLiteral("openRegisterWindow")); }
     void openAccountWindow(bool nicknameMode) override
     {
-        asked.append(nicknameMode ? QStringLiteral("openAccountWindow nickname") : QStringLiteral("openAccountWindow password"));
+        asked.append(nicknameMode ? QStringLiteral("openAccountWindow nickname")
+                                  : QStringLiteral("openAccountWindow password"));
     }
     void openServerSettingsWindow() override { asked.append(QStringLiteral("openServerSettingsWindow")); }
     void browseDevice(int itemValue) override { asked.append(QStringLiteral("browseDevice %1").arg(itemValue)); }

@@ -1,7 +1,7 @@
 #include "accounts/ui/AccountWindow.h"
 
-#include "TypeText.h"
 #include "ClientFixture.h"
+#include "TypeText.h"
 #include "text/Gbk.h"
 
 #include <QLabel>
@@ -126,14 +126,17 @@ private slots:
         QTest::newRow("new equals the right current, current wrong")
             << QStringList{QStringLiteral("wrong1"), QStringLiteral(u"旧密码1"), QString()}
             << QStringLiteral(u"新密码与当前密码不能相同");
-        QTest::newRow("current wrong") << QStringList{QStringLiteral("wrong1"), QStringLiteral("newpass1"), QStringLiteral("newpass1")}
+        QTest::newRow("current wrong") << QStringList{QStringLiteral("wrong1"), QStringLiteral("newpass1"),
+                                                      QStringLiteral("newpass1")}
                                        << QStringLiteral(u"当前密码输入错误,请重新输入");
-        QTest::newRow("new of five bytes") << QStringList{QStringLiteral(u"旧密码1"), QStringLiteral("abcde"), QStringLiteral("abcde")}
-                                           << QStringLiteral(u"密码长度应大于六位,请重新输入");
-        QTest::newRow("confirmation differs") << QStringList{QStringLiteral(u"旧密码1"), QStringLiteral("abcdef"), QStringLiteral("abcdeg")}
-                                              << QStringLiteral(u"二次输入的密码不致,请重新输入");
-        QTest::newRow("new of six bytes") << QStringList{QStringLiteral(u"旧密码1"), QStringLiteral("abcdef"), QStringLiteral("abcdef")}
-                                          << QString();
+        QTest::newRow("new of five bytes")
+            << QStringList{QStringLiteral(u"旧密码1"), QStringLiteral("abcde"), QStringLiteral("abcde")}
+            << QStringLiteral(u"密码长度应大于六位,请重新输入");
+        QTest::newRow("confirmation differs")
+            << QStringList{QStringLiteral(u"旧密码1"), QStringLiteral("abcdef"), QStringLiteral("abcdeg")}
+            << QStringLiteral(u"二次输入的密码不致,请重新输入");
+        QTest::newRow("new of six bytes")
+            << QStringList{QStringLiteral(u"旧密码1"), QStringLiteral("abcdef"), QStringLiteral("abcdef")} << QString();
     }
     void passwordModeChecksThenSends()
     {

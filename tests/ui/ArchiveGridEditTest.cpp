@@ -50,7 +50,10 @@ class ArchiveGridEditTest : public QObject
         ArchiveGridView* view = m_ui->grid(grid);
         return view->isEditing() ? qobject_cast<QLineEdit*>(view->indexWidget(view->currentIndex())) : nullptr;
     }
-    QMenu* menu(int grid) { return m_ui->grid(grid)->findChild<QMenu*>(QStringLiteral(u"右键高表") + QString::number(grid)); }
+    QMenu* menu(int grid)
+    {
+        return m_ui->grid(grid)->findChild<QMenu*>(QStringLiteral(u"右键高表") + QString::number(grid));
+    }
     QAction* menuItem(int grid, const char16_t* caption)
     {
         return menu(grid)->findChild<QAction*>(QString::fromUtf16(caption));

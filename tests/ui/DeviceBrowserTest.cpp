@@ -1,17 +1,17 @@
 // The tree and the device list of the main window, fed by a scripted server.
 #include "ClientUiFixture.h"
 #include "base/ConfigFile.h"
-#include "widgets/PartStatusBar.h"
 #include "browser/ui/DeviceListModel.h"
 #include "browser/ui/DeviceListPane.h"
 #include "browser/ui/MainWindow.h"
 #include "browser/ui/OrgTreePane.h"
+#include "widgets/PartStatusBar.h"
 
 #include <QApplication>
 #include <QLineEdit>
-#include <QMouseEvent>
 #include <QListView>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTreeWidget>
 #include <QtTest>
@@ -32,7 +32,8 @@ QByteArray indexText()
     return text;
 }
 
-const QByteArray kTree = g(u"生产部[#0#]10000[#1#]一车间[#0#]10001[#2#]二车间[#0#]10002[&0&]质检部[#0#]20000[#1#]化验室[#0#]20001");
+const QByteArray kTree =
+    g(u"生产部[#0#]10000[#1#]一车间[#0#]10001[#2#]二车间[#0#]10002[&0&]质检部[#0#]20000[#1#]化验室[#0#]20001");
 
 } // namespace
 
@@ -176,8 +177,8 @@ private slots:
         openUnit(QStringLiteral(u"一车间"));
         QCOMPARE(m_server->withCode(g(u"设名")).last().payload, QByteArray("10001"));
         QCOMPARE(count(), QStringLiteral(u"索引数据共： 4 个"));
-        QCOMPARE(captions(), (QStringList{QStringLiteral("AB-100"), QStringLiteral("ab-200"),
-                                          QStringLiteral("CD-300"), QString()}));
+        QCOMPARE(captions(), (QStringList{QStringLiteral("AB-100"), QStringLiteral("ab-200"), QStringLiteral("CD-300"),
+                                          QString()}));
 
         tree()->setCurrentItem(node(QStringLiteral(u"化验室"))); // 20001 is out of reach for 10000
         QCOMPARE(m_ui->prompter.shown().size(), 1);
@@ -265,7 +266,9 @@ private slots:
         QVERIFY(plan);
         QCOMPARE(plan->findChild<QLineEdit*>(QStringLiteral(u"编辑框1"))->text(), QStringLiteral("AB-100"));
         QTRY_COMPARE(m_server->withCode(g(u"计取")).size(), 1);
-        QCOMPARE(m_server->withCode(g(u"计取")).last().payload.mid(m_server->withCode(g(u"计取")).last().payload.indexOf("[&0&]")),
+        QCOMPARE(m_server->withCode(g(u"计取"))
+                     .last()
+                     .payload.mid(m_server->withCode(g(u"计取")).last().payload.indexOf("[&0&]")),
                  QByteArray("[&0&]AB-100"));
     }
 

@@ -19,9 +19,18 @@ class HostileServerTest : public QObject
     static QList<QByteArray> payloads()
     {
         QRandomGenerator rng(20116);
-        QList<QByteArray> out = {QByteArray(), QByteArray(1, '\0'), "6", "64", "\r\n", "\t\t\t\t\t\t\t",
-                                 "[&0&][&0&][&0&]", "[#1#][#0#][#2#]", QByteArray("\xFF\xFE\x81", 3),
-                                 QByteArray(70000, '\t'), "a\r\nb\r\nc\r\nd", "x\r\n" + g(u"昵称") + "\r\n-5"};
+        QList<QByteArray> out = {QByteArray(),
+                                 QByteArray(1, '\0'),
+                                 "6",
+                                 "64",
+                                 "\r\n",
+                                 "\t\t\t\t\t\t\t",
+                                 "[&0&][&0&][&0&]",
+                                 "[#1#][#0#][#2#]",
+                                 QByteArray("\xFF\xFE\x81", 3),
+                                 QByteArray(70000, '\t'),
+                                 "a\r\nb\r\nc\r\nd",
+                                 "x\r\n" + g(u"昵称") + "\r\n-5"};
         for (int i = 0; i < 12; ++i) {
             QByteArray random(rng.bounded(1, 3000), Qt::Uninitialized);
             for (char& c : random)
@@ -58,10 +67,9 @@ private slots:
         QVERIFY(plan);
 
         // "版本" with another version ends the client by design; it is sent last.
-        const QList<const char16_t*> codes = {u"提示", u"登录", u"设名", u"树名", u"改密", u"权限", u"更新",
-                                               u"传送", u"更完", u"更错", u"读取", u"文备", u"文传", u"文完",
-                                               u"上传", u"计取", u"计添", u"一传", u"一完", u"企用", u"用一",
-                                               u"企消", u"设取"};
+        const QList<const char16_t*> codes = {u"提示", u"登录", u"设名", u"树名", u"改密", u"权限", u"更新", u"传送",
+                                              u"更完", u"更错", u"读取", u"文备", u"文传", u"文完", u"上传", u"计取",
+                                              u"计添", u"一传", u"一完", u"企用", u"用一", u"企消", u"设取"};
         const QList<QByteArray> hostile = payloads();
         for (const char16_t* code : codes) {
             for (const QByteArray& payload : hostile) {

@@ -1,8 +1,8 @@
 // The login window's behaviour against a scripted server on a loopback port.
 #include "ClientUiFixture.h"
 #include "base/Prompter.h"
-#include "widgets/PartStatusBar.h"
 #include "browser/ui/MainWindow.h"
+#include "widgets/PartStatusBar.h"
 #include "wire/MessageCodes.h"
 
 #include <QCheckBox>
@@ -63,7 +63,8 @@ private slots:
         QTest::addColumn<QByteArray>("reply");
         QTest::addColumn<bool>("loggedIn");
         QTest::newRow("three lines") << QByteArray("ok\r\n" + g(u"张工") + "\r\n10001") << true;
-        QTest::newRow("three lines and a trailing line end") << QByteArray("ok\r\n" + g(u"张工") + "\r\n10001\r\n") << true;
+        QTest::newRow("three lines and a trailing line end")
+            << QByteArray("ok\r\n" + g(u"张工") + "\r\n10001\r\n") << true;
         QTest::newRow("one line") << g(u"用户名或密码错误") << false;
         QTest::newRow("four lines") << QByteArray("a\r\nb\r\n10001\r\nd") << false;
     }
@@ -109,11 +110,12 @@ private slots:
         QTest::addColumn<QString>("user");
         QTest::addColumn<QString>("password");
         QTest::addColumn<QString>("message");
-        QTest::newRow("three chinese characters pass") << QStringLiteral(u"张三丰") << QStringLiteral("korvane1") << QString();
-        QTest::newRow("five letters fail") << QStringLiteral("abcde") << QStringLiteral("korvane1")
-                                           << QStringLiteral(u"用户名或密码输入不完整");
-        QTest::newRow("short password fails") << QStringLiteral("abcdef") << QStringLiteral("12345")
-                                              << QStringLiteral(u"用户名或密码输入不完整");
+        QTest::newRow("three chinese characters pass")
+            << QStringLiteral(u"张三丰") << QStringLiteral("korvane1") << QString();
+        QTest::newRow("five letters fail")
+            << QStringLiteral("abcde") << QStringLiteral("korvane1") << QStringLiteral(u"用户名或密码输入不完整");
+        QTest::newRow("short password fails")
+            << QStringLiteral("abcdef") << QStringLiteral("12345") << QStringLiteral(u"用户名或密码输入不完整");
         QTest::newRow("password placeholder passes") << QStringLiteral("abcdef") << QString() << QString();
     }
     void loginButtonChecks()
@@ -129,8 +131,8 @@ private slots:
             QCOMPARE(passwordBox()->text(), QStringLiteral(u"请输入密码"));
         QTest::mouseClick(loginButton(), Qt::LeftButton);
         if (message.isEmpty()) {
-            const QByteArray expected = gbk::encode(user) + "\r\n"
-                                        + gbk::encode(password.isEmpty() ? QStringLiteral(u"请输入密码") : password);
+            const QByteArray expected =
+                gbk::encode(user) + "\r\n" + gbk::encode(password.isEmpty() ? QStringLiteral(u"请输入密码") : password);
             QTRY_COMPARE(m_server->withCode(g(u"登录")).size(), 1);
             QCOMPARE(m_server->withCode(g(u"登录")).first().payload, expected);
             QVERIFY(m_ui->prompter.shown().isEmpty());

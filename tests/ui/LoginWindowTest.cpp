@@ -58,7 +58,8 @@ private slots:
         QTest::addColumn<QPoint>("place");
         QTest::addColumn<QString>("text");
         QTest::newRow("remember box") << QStringLiteral(u"选择框1") << QPoint(12, 236) << QString();
-        QTest::newRow("remember label") << QStringLiteral(u"透明标签3") << QPoint(30, 230) << QStringLiteral(u"记住密码");
+        QTest::newRow("remember label") << QStringLiteral(u"透明标签3") << QPoint(30, 230)
+                                        << QStringLiteral(u"记住密码");
         QTest::newRow("auto box") << QStringLiteral(u"选择框2") << QPoint(224, 236) << QString();
         QTest::newRow("auto label") << QStringLiteral(u"透明标签4") << QPoint(242, 230) << QStringLiteral(u"自动登录");
         QTest::newRow("register") << QStringLiteral(u"透明标签2") << QPoint(20, 283) << QStringLiteral(u"注    册");
@@ -113,7 +114,10 @@ private slots:
             for (int x = box.left(); x <= box.right(); ++x) {
                 const QRgb pixel = image.pixel(x, y) & 0xFFFFFF;
                 QVERIFY2(outline.contains(pixel | 0xFF000000),
-                         qPrintable(QStringLiteral("gap in the outline at %1,%2: #%3").arg(x).arg(y).arg(pixel, 6, 16, QLatin1Char('0'))));
+                         qPrintable(QStringLiteral("gap in the outline at %1,%2: #%3")
+                                        .arg(x)
+                                        .arg(y)
+                                        .arg(pixel, 6, 16, QLatin1Char('0'))));
             }
         }
     }

@@ -1,12 +1,13 @@
 // The main window shell: size, close rule, remembered options, status bar, menus.
+#include "browser/ui/MainWindow.h"
+
 #include "ClientUiFixture.h"
 #include "RecordingNavigator.h"
 #include "base/ConfigFile.h"
 #include "base/WindowEndpoint.h"
+#include "browser/ui/OrgTreePane.h"
 #include "text/TextToInteger.h"
 #include "widgets/PartStatusBar.h"
-#include "browser/ui/MainWindow.h"
-#include "browser/ui/OrgTreePane.h"
 
 #include <QAction>
 #include <QDesktopServices>
@@ -48,10 +49,7 @@ class MainWindowTest : public QObject
         QApplication::processEvents();
         return main;
     }
-    QAction* action(MainWindow* main, const QString& caption)
-    {
-        return main->findChild<QAction*>(caption);
-    }
+    QAction* action(MainWindow* main, const QString& caption) { return main->findChild<QAction*>(caption); }
 
 private slots:
     void cleanup() { m_ui.reset(); }
@@ -68,7 +66,8 @@ private slots:
         auto* tree = main->findChild<QTreeWidget*>(QStringLiteral(u"树型框1"));
         auto* list = main->findChild<QListView*>(QStringLiteral(u"超表1"));
         auto* banner = main->findChild<QWidget*>(QStringLiteral(u"图形按钮2"));
-        QCOMPARE(list->geometry(), QRect(tree->width() + 5, 40, area->width() - tree->width() - 10, area->height() - 62));
+        QCOMPARE(list->geometry(),
+                 QRect(tree->width() + 5, 40, area->width() - tree->width() - 10, area->height() - 62));
         QCOMPARE(tree->height(), area->height() - 62);
         QCOMPARE(banner->x(), area->width() - banner->width());
         auto* bar = main->findChild<PartStatusBar*>(QStringLiteral(u"状态条1"));
@@ -125,7 +124,7 @@ private slots:
         main->close();
         QVERIFY(main->isHidden());
         QVERIFY(main->trayIcon()->isVisible());
-        QVERIFY(m_ui->windows->main()); // still exists
+        QVERIFY(m_ui->windows->main());                             // still exists
         emit main->trayIcon()->activated(QSystemTrayIcon::Trigger); // a left click does nothing
         QVERIFY(main->isHidden());
         emit main->trayIcon()->activated(QSystemTrayIcon::DoubleClick);
@@ -236,8 +235,10 @@ private slots:
         const auto& shown = m_ui->prompter.shown()[0];
         QVERIFY2(shown.text.startsWith(QStringLiteral(u"找不到帮助文件")), qPrintable(shown.text));
         // Where it was looked for, so that the user or an administrator can put it there.
-        QVERIFY(shown.text.contains(QDir::toNativeSeparators(QDir(m_ui->dir.path()).filePath(QStringLiteral("help.chm")))));
-        QVERIFY(shown.text.contains(QDir::toNativeSeparators(QDir(program.path()).filePath(QStringLiteral("help/index.html")))));
+        QVERIFY(
+            shown.text.contains(QDir::toNativeSeparators(QDir(m_ui->dir.path()).filePath(QStringLiteral("help.chm")))));
+        QVERIFY(shown.text.contains(
+            QDir::toNativeSeparators(QDir(program.path()).filePath(QStringLiteral("help/index.html")))));
         QCOMPARE(shown.flags, box::kWarning);
     }
 

@@ -23,19 +23,19 @@ private slots:
         QTest::addColumn<int>("answer");
         QTest::newRow("notice warning") << 48 + 65536 << int(QMessageBox::Warning) << int(QMessageBox::Ok) << true
                                         << int(QMessageBox::Ok) << 1;
-        QTest::newRow("question ok cancel") << 33 << int(QMessageBox::Question)
-                                            << int(QMessageBox::Ok | QMessageBox::Cancel) << false
-                                            << int(QMessageBox::Cancel) << 2;
+        QTest::newRow("question ok cancel")
+            << 33 << int(QMessageBox::Question) << int(QMessageBox::Ok | QMessageBox::Cancel) << false
+            << int(QMessageBox::Cancel) << 2;
         QTest::newRow("yes no cancel") << 51 << int(QMessageBox::Warning)
                                        << int(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel) << false
                                        << int(QMessageBox::No) << 7;
-        QTest::newRow("information yes no") << 68 << int(QMessageBox::Information)
-                                            << int(QMessageBox::Yes | QMessageBox::No) << false
-                                            << int(QMessageBox::Yes) << 6;
+        QTest::newRow("information yes no")
+            << 68 << int(QMessageBox::Information) << int(QMessageBox::Yes | QMessageBox::No) << false
+            << int(QMessageBox::Yes) << 6;
         QTest::newRow("stop") << 16 << int(QMessageBox::Critical) << int(QMessageBox::Ok) << false
                               << int(QMessageBox::Ok) << 1;
-        QTest::newRow("plain") << 0 << int(QMessageBox::NoIcon) << int(QMessageBox::Ok) << false
-                               << int(QMessageBox::Ok) << 1;
+        QTest::newRow("plain") << 0 << int(QMessageBox::NoIcon) << int(QMessageBox::Ok) << false << int(QMessageBox::Ok)
+                               << 1;
     }
     void mapsFlagsOntoTheBox()
     {

@@ -1,7 +1,8 @@
 // The pictures of the resources come with "@2x" variants for screens scaled by 2, and the
 // windows' loader takes them there.
-#include "widgets/MoviePicture.h"
 #include "widgets/Picture.h"
+
+#include "widgets/MoviePicture.h"
 
 #include <QDir>
 #include <QImageReader>
@@ -80,8 +81,14 @@ private slots:
         QVERIFY2(qAbs(doubled.left() - plain.left()) <= 1 && qAbs(doubled.right() - plain.right()) <= 1
                      && qAbs(doubled.top() - plain.top()) <= 1 && qAbs(doubled.bottom() - plain.bottom()) <= 1,
                  qPrintable(QStringLiteral("plain %1,%2 %3x%4, doubled %5,%6 %7x%8")
-                                .arg(plain.x()).arg(plain.y()).arg(plain.width()).arg(plain.height())
-                                .arg(doubled.x()).arg(doubled.y()).arg(doubled.width()).arg(doubled.height())));
+                                .arg(plain.x())
+                                .arg(plain.y())
+                                .arg(plain.width())
+                                .arg(plain.height())
+                                .arg(doubled.x())
+                                .arg(doubled.y())
+                                .arg(doubled.width())
+                                .arg(doubled.height())));
     }
 
     void aPictureWithoutVariantStaysPlain()

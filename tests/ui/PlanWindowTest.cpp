@@ -1,10 +1,11 @@
 // The plan editor: its form, the type switch with the clock fixed, the range check, adding,
 // marking and saving items, the replies, the people chooser, its menus and the close question.
+#include "plans/ui/PlanWindow.h"
+
 #include "ClientUiFixture.h"
 #include "TypeText.h"
 #include "base/Prompter.h"
 #include "plans/PlanTypes.h"
-#include "plans/ui/PlanWindow.h"
 #include "plans/ui/TimeSpinBox.h"
 #include "widgets/PartStatusBar.h"
 
@@ -210,18 +211,19 @@ private slots:
     {
         QTest::addColumn<int>("type");
         QTest::addColumn<QList<int>>("limits"); // lower, upper of each shown box
-        QTest::addColumn<QStringList>("texts");  // of each shown box
+        QTest::addColumn<QStringList>("texts"); // of each shown box
         QTest::addColumn<QString>("hint");
         // The clock reads 2026-03-07 08:05.
         QTest::newRow("分") << 0 << QList<int>{1, 59} << QStringList{QString()}
-                           << u"任务时间:填写1-59内的数字，建议少用频繁群发消息会被屏蔽"_qs;
+                            << u"任务时间:填写1-59内的数字，建议少用频繁群发消息会被屏蔽"_qs;
         QTest::newRow("时") << 1 << QList<int>{0, 23, 1, 59} << QStringList{QString(), u"5"_qs} << u"时         分"_qs;
         QTest::newRow("周") << 2 << QList<int>{1, 7, 0, 23, 1, 59} << QStringList{QString(), u"8"_qs, u"5"_qs}
-                           << u"周         时         分"_qs;
+                            << u"周         时         分"_qs;
         QTest::newRow("日") << 3 << QList<int>{1, 31, 0, 23, 1, 59} << QStringList{QString(), u"8"_qs, u"5"_qs}
-                           << u"日         时         分"_qs;
+                            << u"日         时         分"_qs;
         QTest::newRow("月") << 4 << QList<int>{1, 12, 1, 31, 0, 23, 1, 59}
-                           << QStringList{QString(), u"7"_qs, u"8"_qs, u"5"_qs} << u"月         日          时         分"_qs;
+                            << QStringList{QString(), u"7"_qs, u"8"_qs, u"5"_qs}
+                            << u"月         日          时         分"_qs;
     }
     void typeSwitchSetsLimitsBoxesHintAndTheCurrentTime()
     {
@@ -338,7 +340,8 @@ private slots:
         QTest::addColumn<QString>("message");
         QTest::newRow("no recipients") << QString() << QString() << QStringList{QString(), u"99"_qs}
                                        << u"通知人员不能为空"_qs;
-        QTest::newRow("no content") << u"a"_qs << QString() << QStringList{QString(), u"99"_qs} << u"消息内容不能为空"_qs;
+        QTest::newRow("no content") << u"a"_qs << QString() << QStringList{QString(), u"99"_qs}
+                                    << u"消息内容不能为空"_qs;
         QTest::newRow("no time") << u"a"_qs << u"m"_qs << QStringList{QString(), u"30"_qs} << u"任务时间不能为空"_qs;
         QTest::newRow("bad minute") << u"a"_qs << u"m"_qs << QStringList{u"8"_qs, u"99"_qs} << u"输入不规范请检查"_qs;
     }
@@ -404,9 +407,9 @@ private slots:
         QTest::mouseClick(button(u"按钮2"), Qt::LeftButton);
         QTRY_COMPARE(sentCount(u"计添"), 1);
         const QList<QByteArray> added{"", "SB-01", "unit01", g(u"时"), "7/45", g(u"新的"), g(u"待删除")};
-        QCOMPARE(lastPayload(u"计添"),
-                 "unit01[&0&]" + item("11", "SB-01", u"时", "8/30", u"点检") + "[&1&]" + g(u"待删除") + "\r\n"
-                     + item("13", "SB-01", u"分", "15", u"巡查") + "\r\n" + added.join("[&1&]"));
+        QCOMPARE(lastPayload(u"计添"), "unit01[&0&]" + item("11", "SB-01", u"时", "8/30", u"点检") + "[&1&]"
+                                           + g(u"待删除") + "\r\n" + item("13", "SB-01", u"分", "15", u"巡查") + "\r\n"
+                                           + added.join("[&1&]"));
         QVERIFY(button(u"按钮2")->isEnabled());
         // Saving alone leaves the edits unseen until the server's plan comes back.
         QVERIFY(m_window->changed());

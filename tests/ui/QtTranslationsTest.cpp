@@ -1,6 +1,7 @@
 // Qt's own texts in Chinese: after the start-up's install, the standard buttons of a question
 // read 是, 否, 取消 and 确定 whatever the system's locale.
 #include "app/QtTranslations.h"
+
 #include "widgets/MessageBoxPrompter.h"
 
 #include <QAbstractButton>
@@ -38,7 +39,9 @@ private slots:
     {
         QTest::addColumn<int>("flags");
         QTest::addColumn<QStringList>("texts");
-        QTest::newRow("yes no cancel") << 51 << QStringList{QStringLiteral(u"是"), QStringLiteral(u"否"), QStringLiteral(u"取消")};
+        QTest::newRow("yes no cancel") << 51
+                                       << QStringList{QStringLiteral(u"是"), QStringLiteral(u"否"),
+                                                      QStringLiteral(u"取消")};
         QTest::newRow("ok cancel") << 33 << QStringList{QStringLiteral(u"确定"), QStringLiteral(u"取消")};
         QTest::newRow("ok") << 64 << QStringList{QStringLiteral(u"确定")};
     }

@@ -1,7 +1,7 @@
 #include "accounts/ui/RegisterWindow.h"
 
-#include "TypeText.h"
 #include "ClientFixture.h"
+#include "TypeText.h"
 #include "text/Gbk.h"
 
 #include <QLabel>
@@ -48,7 +48,8 @@ private slots:
         QTest::addColumn<QRect>("geometry");
         QTest::addColumn<QString>("text");
         QTest::newRow("captions") << QStringLiteral(u"透明标签1") << QRect(12, 13, 64, 176)
-                                  << QStringLiteral(u"  用户名：\n\n\n  密  码：\n\n\n确认密码：\n\n\n  昵  称：\n\n\n  QQ  号：");
+                                  << QStringLiteral(
+                                         u"  用户名：\n\n\n  密  码：\n\n\n确认密码：\n\n\n  昵  称：\n\n\n  QQ  号：");
         QTest::newRow("user name") << boxName(1) << QRect(68, 6, 152, 26) << QString();
         QTest::newRow("password") << boxName(2) << QRect(68, 41, 152, 26) << QString();
         QTest::newRow("password again") << boxName(3) << QRect(68, 76, 152, 26) << QString();
@@ -88,16 +89,23 @@ private slots:
         QTest::addColumn<QStringList>("typed"); // the five boxes
         QTest::addColumn<QString>("message");
         QTest::newRow("not connected") << false
-            << QStringList{QStringLiteral("user01"), QStringLiteral("secret1"), QStringLiteral("secret1"), QStringLiteral(u"张三"), QString()}
-            << QStringLiteral(u"与服务器未连接,请检查网络");
-        QTest::newRow("confirmation differs") << true
-            << QStringList{QStringLiteral("user01"), QStringLiteral("secret1"), QStringLiteral("secret2"), QStringLiteral(u"张三"), QString()}
+                                       << QStringList{QStringLiteral("user01"), QStringLiteral("secret1"),
+                                                      QStringLiteral("secret1"), QStringLiteral(u"张三"), QString()}
+                                       << QStringLiteral(u"与服务器未连接,请检查网络");
+        QTest::newRow("confirmation differs")
+            << true
+            << QStringList{QStringLiteral("user01"), QStringLiteral("secret1"), QStringLiteral("secret2"),
+                           QStringLiteral(u"张三"), QString()}
             << QStringLiteral(u"二次输入的密码不一致,请重新输入");
-        QTest::newRow("blank in password") << true
-            << QStringList{QStringLiteral("user01"), QStringLiteral("sec ret"), QStringLiteral("sec ret"), QStringLiteral(u"张三"), QString()}
+        QTest::newRow("blank in password")
+            << true
+            << QStringList{QStringLiteral("user01"), QStringLiteral("sec ret"), QStringLiteral("sec ret"),
+                           QStringLiteral(u"张三"), QString()}
             << QStringLiteral(u"用户名或密码不可用,不能为空或存在以下特殊字符\r\n,\r\n\"\r\n \r\n_");
-        QTest::newRow("nickname of full-width blanks") << true
-            << QStringList{QStringLiteral("user01"), QStringLiteral("secret1"), QStringLiteral("secret1"), QStringLiteral(u"\u3000\u3000"), QStringLiteral("1")}
+        QTest::newRow("nickname of full-width blanks")
+            << true
+            << QStringList{QStringLiteral("user01"), QStringLiteral("secret1"), QStringLiteral("secret1"),
+                           QStringLiteral(u"\u3000\u3000"), QStringLiteral("1")}
             << QStringLiteral(u"昵称不能为空");
     }
     void refusedInputIsShownAndKept()
@@ -121,7 +129,8 @@ private slots:
 
     void registersAndCloses()
     {
-        typeForm({QStringLiteral("user01"), QStringLiteral("abcdef"), QStringLiteral("abcdef"), QStringLiteral(u" 张三 "), QStringLiteral("10001")});
+        typeForm({QStringLiteral("user01"), QStringLiteral("abcdef"), QStringLiteral("abcdef"),
+                  QStringLiteral(u" 张三 "), QStringLiteral("10001")});
         QTest::mouseClick(button(), Qt::LeftButton);
 
         QVERIFY(m_fx->prompter.shown().isEmpty());
@@ -155,7 +164,8 @@ private slots:
     {
         QFETCH(int, box);
         QFETCH(int, sends);
-        typeForm({QStringLiteral("user01"), QStringLiteral("secret1"), QStringLiteral("secret1"), QStringLiteral("nick"), QString()});
+        typeForm({QStringLiteral("user01"), QStringLiteral("secret1"), QStringLiteral("secret1"),
+                  QStringLiteral("nick"), QString()});
         edit(box)->setFocus();
         QTest::keyClick(edit(box), Qt::Key_Return);
         QCOMPARE(m_fx->sender.sent.size(), sends);

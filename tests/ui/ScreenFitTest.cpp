@@ -1,8 +1,9 @@
 // Windows on ordinary screens: no window reaches beyond the available area of its screen.
 // FitWindow is the geometry; the archive window (1024 × 800) is shown on a 1366 × 768 screen and on
 // a 2560 × 1600 screen scaled by 2 (1280 × 800), both simulated by the offscreen platform.
-#include "ArchiveUiFixture.h"
 #include "widgets/ScreenFit.h"
+
+#include "ArchiveUiFixture.h"
 
 #include <QPushButton>
 #include <QScreen>
@@ -24,27 +25,30 @@ private slots:
         QTest::addColumn<QSize>("fittedMinimum");
         const QMargins frame(8, 31, 8, 8);
         const QRect laptop(0, 0, 1366, 728); // 1366 × 768 above a 40-pixel taskbar
-        QTest::newRow("main window fits as it is")
-            << QRect(50, 50, 635, 416) << QSize(635, 416) << laptop << frame << QRect(50, 50, 635, 416) << QSize(635, 416);
+        QTest::newRow("main window fits as it is") << QRect(50, 50, 635, 416) << QSize(635, 416) << laptop << frame
+                                                   << QRect(50, 50, 635, 416) << QSize(635, 416);
         QTest::newRow("archive on 1366x768: lower, and moved up")
-            << QRect(50, 50, 1024, 800) << QSize(1024, 800) << laptop << frame << QRect(50, 31, 1024, 689) << QSize(1024, 689);
+            << QRect(50, 50, 1024, 800) << QSize(1024, 800) << laptop << frame << QRect(50, 31, 1024, 689)
+            << QSize(1024, 689);
         QTest::newRow("archive on 2560x1600 at 2x")
-            << QRect(50, 50, 1024, 800) << QSize(1024, 800) << QRect(0, 0, 1280, 760) << frame << QRect(50, 31, 1024, 721)
-            << QSize(1024, 721);
-        QTest::newRow("past the right edge: moved left")
-            << QRect(1300, 50, 635, 416) << QSize(635, 416) << laptop << frame << QRect(723, 50, 635, 416) << QSize(635, 416);
+            << QRect(50, 50, 1024, 800) << QSize(1024, 800) << QRect(0, 0, 1280, 760) << frame
+            << QRect(50, 31, 1024, 721) << QSize(1024, 721);
+        QTest::newRow("past the right edge: moved left") << QRect(1300, 50, 635, 416) << QSize(635, 416) << laptop
+                                                         << frame << QRect(723, 50, 635, 416) << QSize(635, 416);
         QTest::newRow("left of a second screen: moved onto it")
-            << QRect(50, 50, 635, 416) << QSize(635, 416) << QRect(1366, 0, 1280, 800) << frame << QRect(1374, 50, 635, 416)
-            << QSize(635, 416);
+            << QRect(50, 50, 635, 416) << QSize(635, 416) << QRect(1366, 0, 1280, 800) << frame
+            << QRect(1374, 50, 635, 416) << QSize(635, 416);
         QTest::newRow("larger than the area, smaller minimum: the minimum stays")
-            << QRect(0, 0, 2000, 1500) << QSize(635, 416) << laptop << frame << QRect(8, 31, 1350, 689) << QSize(635, 416);
-        QTest::newRow("fixed login window fits")
-            << QRect(400, 200, 306, 347) << QSize(306, 347) << laptop << frame << QRect(400, 200, 306, 347) << QSize(306, 347);
+            << QRect(0, 0, 2000, 1500) << QSize(635, 416) << laptop << frame << QRect(8, 31, 1350, 689)
+            << QSize(635, 416);
+        QTest::newRow("fixed login window fits") << QRect(400, 200, 306, 347) << QSize(306, 347) << laptop << frame
+                                                 << QRect(400, 200, 306, 347) << QSize(306, 347);
         QTest::newRow("no frame known: the client area is the frame")
-            << QRect(0, 0, 1024, 800) << QSize(1024, 800) << QRect(0, 0, 1280, 800) << QMargins() << QRect(0, 0, 1024, 800)
-            << QSize(1024, 800);
+            << QRect(0, 0, 1024, 800) << QSize(1024, 800) << QRect(0, 0, 1280, 800) << QMargins()
+            << QRect(0, 0, 1024, 800) << QSize(1024, 800);
         QTest::newRow("an area smaller than the frame: the title bar stays reachable")
-            << QRect(50, 50, 635, 416) << QSize(635, 416) << QRect(0, 0, 10, 20) << frame << QRect(8, 31, 1, 1) << QSize(1, 1);
+            << QRect(50, 50, 635, 416) << QSize(635, 416) << QRect(0, 0, 10, 20) << frame << QRect(8, 31, 1, 1)
+            << QSize(1, 1);
     }
     void fitsTheWindowIntoTheArea()
     {

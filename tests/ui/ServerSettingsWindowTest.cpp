@@ -1,7 +1,7 @@
 #include "accounts/ui/ServerSettingsWindow.h"
 
-#include "TypeText.h"
 #include "ClientFixture.h"
+#include "TypeText.h"
 
 #include <QDir>
 #include <QFile>
@@ -55,7 +55,7 @@ private slots:
         if (auto* button = qobject_cast<QPushButton*>(widget))
             QCOMPARE(button->text(), text);
         if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
-            QCOMPARE(edit->text(), text); // the stored texts, unchanged
+            QCOMPARE(edit->text(), text);        // the stored texts, unchanged
             QCOMPARE(edit->cursorPosition(), 0); // a long address shows from its start
         }
         QCOMPARE(m_window->windowTitle(), QStringLiteral(u"设置"));
@@ -100,8 +100,8 @@ private slots:
                                            << QStringLiteral("10.0.0.9") << QStringLiteral("8080");
         QTest::newRow("trailing letters") << QStringLiteral("10.0.0.9") << QStringLiteral("8080x")
                                           << QStringLiteral("10.0.0.9") << QStringLiteral("8080");
-        QTest::newRow("empty address") << QString() << QStringLiteral("20117")
-                                       << QStringLiteral("127.0.0.1") << QStringLiteral("20117");
+        QTest::newRow("empty address") << QString() << QStringLiteral("20117") << QStringLiteral("127.0.0.1")
+                                       << QStringLiteral("20117");
     }
     void confirmStoresAndReloadsTheAddress()
     {
@@ -162,7 +162,10 @@ private:
         clearText(edit(2));
         typeText(edit(2), port);
     }
-    void writeConfig(const QByteArray& content) { QVERIFY(m_fx->writeFile(QStringLiteral("config/config.ini"), content)); }
+    void writeConfig(const QByteArray& content)
+    {
+        QVERIFY(m_fx->writeFile(QStringLiteral("config/config.ini"), content));
+    }
     QByteArray readConfig() const { return m_fx->readFile(QStringLiteral("config/config.ini")); }
     QLineEdit* edit(int number) const
     {

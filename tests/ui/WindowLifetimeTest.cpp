@@ -41,7 +41,8 @@ private slots:
         m_server->reply(g(u"树名"), g(u"动力部[#0#]10000[#1#]锅炉车间[#0#]10001[#2#]水泵房[#0#]10002"));
         auto* tree = main->findChild<QTreeWidget*>(QStringLiteral(u"树型框1"));
         QTRY_VERIFY(!tree->findItems(QStringLiteral(u"水泵房"), Qt::MatchExactly | Qt::MatchRecursive).isEmpty());
-        QTreeWidgetItem* forbidden = tree->findItems(QStringLiteral(u"水泵房"), Qt::MatchExactly | Qt::MatchRecursive).first();
+        QTreeWidgetItem* forbidden =
+            tree->findItems(QStringLiteral(u"水泵房"), Qt::MatchExactly | Qt::MatchRecursive).first();
 
         m_ui->prompter.nested = true;
         m_ui->prompter.whileOpen = [&] { m_server->last()->disconnectFromHost(); };

@@ -40,8 +40,7 @@ void PrintTo(const PasswordCase& c, std::ostream* os)
 }
 
 class PasswordChangeTest : public testing::TestWithParam<PasswordCase>
-{
-};
+{};
 
 TEST_P(PasswordChangeTest, ChecksInOrderThenSendsTheTypedPasswords)
 {
@@ -58,8 +57,8 @@ TEST_P(PasswordChangeTest, ChecksInOrderThenSendsTheTypedPasswords)
     const auto* request = std::get_if<OutgoingRequest>(&outcome);
     ASSERT_TRUE(request) << std::get<Refusal>(outcome).message.toStdString();
     EXPECT_EQ(request->code, g(u"改密"));
-    EXPECT_EQ(request->payload, "user01\r\n" + g(c.currentPassword) + "\r\n" + g(c.newPassword) + "\r\n"
-                                    + g(u"新昵称"));
+    EXPECT_EQ(request->payload,
+              "user01\r\n" + g(c.currentPassword) + "\r\n" + g(c.newPassword) + "\r\n" + g(u"新昵称"));
 }
 
 const PasswordCase kPasswordCases[] = {

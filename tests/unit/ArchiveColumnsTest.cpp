@@ -34,8 +34,7 @@ void PrintTo(const WidthCase& c, std::ostream* os)
 }
 
 class RecordValueRule : public testing::TestWithParam<WidthCase>
-{
-};
+{};
 
 TEST_P(RecordValueRule, ColumnOneFollowsTheRoom)
 {
@@ -52,8 +51,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, RecordValueRule,
                                          WidthCase{"no room at all: zero, never negative", 64, 16, -40, 0, 0}));
 
 class LastCellRule : public testing::TestWithParam<WidthCase>
-{
-};
+{};
 
 TEST_P(LastCellRule, LastCellOfALineTakesWhatIsLeft)
 {
@@ -66,7 +64,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, LastCellRule,
                                          WidthCase{"fits, column wider: stays", 120, 100, 300, 707, 120},
                                          WidthCase{"exactly fills: the need", 64, 407, 300, 707, 407},
                                          WidthCase{"overflows: what is left beyond the sum", 64, 500, 300, 707, 407},
-                                         WidthCase{"overflows, column wider than what is left", 450, 500, 300, 707, 450},
+                                         WidthCase{"overflows, column wider than what is left", 450, 500, 300, 707,
+                                                   450},
                                          WidthCase{"sum beyond the grid: stays", 64, 500, 800, 707, 64}));
 
 TEST(ArchiveColumns, NameColumnOnlyWidens)

@@ -20,8 +20,7 @@ void PrintTo(const SerialCase& c, std::ostream* os)
 }
 
 class NextSerial : public testing::TestWithParam<SerialCase>
-{
-};
+{};
 
 TEST_P(NextSerial, IsTheRowAboveReadAsAnIntegerPlusOne)
 {

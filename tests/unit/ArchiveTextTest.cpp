@@ -1,7 +1,7 @@
-#include "archive/ArchiveGrids.h"
 #include "wire/ArchiveText.h"
 
 #include "TestText.h"
+#include "archive/ArchiveGrids.h"
 
 #include <gtest/gtest.h>
 
@@ -50,8 +50,7 @@ void PrintTo(const ShapeCase& c, std::ostream* os)
 }
 
 class ArchiveShape : public testing::TestWithParam<ShapeCase>
-{
-};
+{};
 
 TEST_P(ArchiveShape, FixtureFillsGridsWithTheseShapes)
 {
@@ -65,14 +64,12 @@ TEST_P(ArchiveShape, FixtureFillsGridsWithTheseShapes)
     EXPECT_EQ(grids.changes.columnCount(), c.changeColumns);
 }
 
-INSTANTIATE_TEST_SUITE_P(Fixtures, ArchiveShape,
-                         testing::Values(ShapeCase{"device.h", 16, 5, 6, 6, 5},
-                                         ShapeCase{"crlf-ends.h", 2, 2, 2, 2, 3},   // no empty rows
-                                         ShapeCase{"title-only.h", 2, 1, 3, 2, 2},
-                                         ShapeCase{"two-sections.h", 2, 2, 2, 0, 0},
-                                         ShapeCase{"extra-values.h", 2, 2, 2, 2, 2},
-                                         ShapeCase{"blank-cells.h", 6, 2, 3, 2, 3},
-                                         ShapeCase{"zero-byte.h", 2, 2, 2, 0, 0}));
+INSTANTIATE_TEST_SUITE_P(
+    Fixtures, ArchiveShape,
+    testing::Values(ShapeCase{"device.h", 16, 5, 6, 6, 5}, ShapeCase{"crlf-ends.h", 2, 2, 2, 2, 3}, // no empty rows
+                    ShapeCase{"title-only.h", 2, 1, 3, 2, 2}, ShapeCase{"two-sections.h", 2, 2, 2, 0, 0},
+                    ShapeCase{"extra-values.h", 2, 2, 2, 2, 2}, ShapeCase{"blank-cells.h", 6, 2, 3, 2, 3},
+                    ShapeCase{"zero-byte.h", 2, 2, 2, 0, 0}));
 
 TEST(ArchiveText, RecordRowsHoldNamesAndValues)
 {
@@ -82,7 +79,8 @@ TEST(ArchiveText, RecordRowsHoldNamesAndValues)
     EXPECT_EQ(row(grids.record, 13), (QList<QByteArray>{g(u"负责人"), g(u"王建国")}));
     EXPECT_EQ(row(grids.components, 4), (QList<QByteArray>{"4", g(u"轴承"), "6309-2Z", "2", g(u"哈尔滨轴承"), ""}));
     EXPECT_EQ(row(grids.components, 2)[5], " ");
-    EXPECT_EQ(row(grids.changes, 5), (QList<QByteArray>{"5", "2025-6-2", g(u"更换出口压力表"), g(u"李明"), g(u"孙丽")}));
+    EXPECT_EQ(row(grids.changes, 5),
+              (QList<QByteArray>{"5", "2025-6-2", g(u"更换出口压力表"), g(u"李明"), g(u"孙丽")}));
 }
 
 TEST(ArchiveText, ValuesWithoutNamesAndCellsBeyondTheTitlesAreNotShown)
@@ -171,8 +169,7 @@ TEST(ArchiveText, BuildOfATitleOnlyOrEmptyTable)
 
 // Saving and reloading gives the same tables; the record gains the three scan fields as rows.
 class ArchiveRoundTrip : public testing::TestWithParam<const char*>
-{
-};
+{};
 
 TEST_P(ArchiveRoundTrip, TablesSurviveASaveAndTheRecordGainsTheScanFields)
 {
@@ -206,7 +203,6 @@ TEST_P(ArchiveRoundTrip, TablesSurviveASaveAndTheRecordGainsTheScanFields)
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, ArchiveRoundTrip,
-                         testing::Values("device.h", "crlf-ends.h", "title-only.h", "extra-values.h",
-                                         "blank-cells.h"));
+                         testing::Values("device.h", "crlf-ends.h", "title-only.h", "extra-values.h", "blank-cells.h"));
 
 } // namespace

@@ -1,7 +1,7 @@
 #include "wire/BlockReader.h"
-#include "wire/PackedBlock.h"
 
 #include "TestText.h"
+#include "wire/PackedBlock.h"
 
 #include <QRandomGenerator>
 

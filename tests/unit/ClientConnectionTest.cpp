@@ -1,11 +1,10 @@
 // The client's core against a scripted server on a loopback port: what it sends first, how it
 // retries, reconnects and shows notices.
-#include "core/Client.h"
-
 #include "FakeSeams.h"
 #include "NestedLoopPrompter.h"
 #include "ScriptedServer.h"
 #include "TestText.h"
+#include "core/Client.h"
 #include "wire/BlockReader.h"
 #include "wire/MessageCodes.h"
 #include "wire/PackedBlock.h"
@@ -109,9 +108,8 @@ TEST_F(ClientConnectionTest, BlocksOfAConnectionThatAHandlerReplacedAreDropped)
     client.keeper.start();
     ASSERT_TRUE(waitUntil([&] { return server.sockets.size() == 1 && client.records.state.connected; }));
     // A handler that connects anew, as a successful password change does.
-    client.dispatcher.on(korvane::code::kPermission, [&](const korvane::Message&) {
-        client.connection.connectTo("127.0.0.1", server.port());
-    });
+    client.dispatcher.on(korvane::code::kPermission,
+                         [&](const korvane::Message&) { client.connection.connectTo("127.0.0.1", server.port()); });
     // Both in one write, so that they arrive together.
     server.last()->write(korvane::Pack(g(u"权限") + "10001") + korvane::Pack(g(u"提示") + "64" + g(u"旧连接的消息")));
     server.last()->flush();

@@ -52,15 +52,14 @@ TEST_F(ConfigFileTest, ReadsLikeAPrivateProfile)
              "list=y\n"
              "empty=\n");
     ConfigFile config(m_path);
-    EXPECT_EQ(config.read("server", "ip"), "10.0.0.1");       // case, trimming, first key wins
+    EXPECT_EQ(config.read("server", "ip"), "10.0.0.1"); // case, trimming, first key wins
     EXPECT_EQ(config.read("SERVER", "Port"), "20116");
     EXPECT_EQ(config.read("server", "extra", "dflt"), "dflt"); // only the first section counts
     EXPECT_EQ(config.read("display", "list"), "y");            // LF-only lines
     EXPECT_EQ(config.read("display", "empty", "dflt"), "");    // present but empty
     EXPECT_EQ(config.read("display", "missing", "dflt"), "dflt");
     EXPECT_EQ(config.read("nosection", "orphan", "d"), "d");
-    EXPECT_EQ(config.read(korvane::config::kShareTypes),
-              "txt|xls|xlsx|doc|docx|docx|ppt|pptx|jpg|bmp|jpeg|gif|png");
+    EXPECT_EQ(config.read(korvane::config::kShareTypes), "txt|xls|xlsx|doc|docx|docx|ppt|pptx|jpg|bmp|jpeg|gif|png");
 }
 
 TEST_F(ConfigFileTest, MissingFileReadsDefaultsAndWriteCreatesIt)
@@ -82,8 +81,9 @@ TEST_F(ConfigFileTest, WritingKeepsEveryOtherLine)
     ASSERT_TRUE(config.write("SERVER", "ip", g(u"服务器")));
     ASSERT_TRUE(config.write("server", "new", "v"));
     ASSERT_TRUE(config.write("display", "list", ""));
-    EXPECT_EQ(readRaw(), "; keep me\r\n[server]\r\nip=" + g(u"服务器") + "\r\nport=1\r\nnew=v\r\n\r\n"
-                         "[display]\r\nlist=\r\n");
+    EXPECT_EQ(readRaw(), "; keep me\r\n[server]\r\nip=" + g(u"服务器")
+                             + "\r\nport=1\r\nnew=v\r\n\r\n"
+                               "[display]\r\nlist=\r\n");
     EXPECT_EQ(config.read("server", "ip"), g(u"服务器"));
     EXPECT_EQ(config.read("display", "list", "d"), "");
 }

@@ -115,8 +115,10 @@ TEST_F(KeeperTest, AnOutageIsLoggedOnceAsAWarningAndItsRetriesAtDebugLevel)
 
     EXPECT_EQ(log.types(), (QList<QtMsgType>{QtInfoMsg, QtWarningMsg, QtDebugMsg, QtDebugMsg, QtInfoMsg}));
     ASSERT_EQ(log.messages.size(), 5);
-    EXPECT_TRUE(log.messages[1].second.contains(QStringLiteral("127.0.0.1:20116"))) << log.messages[1].second.toStdString();
-    EXPECT_TRUE(log.messages[4].second.contains(QStringLiteral("after 3 failed"))) << log.messages[4].second.toStdString();
+    EXPECT_TRUE(log.messages[1].second.contains(QStringLiteral("127.0.0.1:20116")))
+        << log.messages[1].second.toStdString();
+    EXPECT_TRUE(log.messages[4].second.contains(QStringLiteral("after 3 failed")))
+        << log.messages[4].second.toStdString();
 
     // The next outage is told again.
     ASSERT_TRUE(timer.fire());
@@ -149,7 +151,7 @@ TEST_F(KeeperTest, VersionIsNotAskedOnceConfirmed)
 
 TEST_F(KeeperTest, AutomaticLoginCountsDownAndSendsTheBoxes)
 {
-    view.userName = QStringLiteral(u"张三");   // 4 bytes: the button's length check is not applied
+    view.userName = QStringLiteral(u"张三"); // 4 bytes: the button's length check is not applied
     view.password = QStringLiteral("secret1");
     view.autoLogin = true;
     keeper.start();
@@ -228,10 +230,10 @@ TEST_F(KeeperTest, SuspendedDuringTheFinalWaitStartsNoPassUntilResumed)
     link.finish(false);
     keeper.suspend();
     EXPECT_EQ(keeper.state(), State::Suspended);
-    timer.fire();              // the wait ends while suspended
+    timer.fire(); // the wait ends while suspended
     EXPECT_FALSE(link.pending());
     EXPECT_EQ(link.attempts.size(), 1);
-    keeper.resume();           // goes on where it stopped: the next pass connects
+    keeper.resume(); // goes on where it stopped: the next pass connects
     EXPECT_TRUE(link.pending());
     EXPECT_EQ(link.attempts.size(), 2);
 }

@@ -51,8 +51,7 @@ TEST_F(CredentialStoreTest, DamagedOrForeignStoreStartsBlankAndIsWrittenAnew)
         store.write({"someone", "pw", true, true});
     }
     const QByteArray good = raw();
-    const QList<QByteArray> broken = {QByteArray(), "WCDB", "not a store at all",
-                                      good.left(good.size() - 1),
+    const QList<QByteArray> broken = {QByteArray(), "WCDB", "not a store at all", good.left(good.size() - 1),
                                       QByteArray(good).replace(good.size() - 5, 1, "\x01")};
     for (const QByteArray& content : broken) {
         QFile f(path);

@@ -1,17 +1,16 @@
 #include "archive/DeviceFetch.h"
 
-#include "archive/ArchiveSave.h"
-#include "archive/UnsentEdits.h"
-
 #include "FakeSeams.h"
 #include "TestText.h"
+#include "archive/ArchiveSave.h"
+#include "archive/UnsentEdits.h"
 #include "base/Records.h"
 #include "base/RunDirectory.h"
 #include "base/ScriptedPrompter.h"
 #include "net/Dispatcher.h"
+#include "text/DigestText.h"
 #include "wire/MessageCodes.h"
 #include "wire/PackedBlock.h"
-#include "text/DigestText.h"
 
 #include <QDir>
 #include <QFile>
@@ -32,17 +31,21 @@ protected:
     {
         run.prepareFolders();
         records.user.userName = "unit01";
-        records.deviceIndex = korvane::DeviceIndex::FromReply(
-            "101\tpump\tAB-100\t3\t5\tpw\tp1\r\n102\tfan\tAB-200\t3\t5\tpw\tp2\r\n");
+        records.deviceIndex =
+            korvane::DeviceIndex::FromReply("101\tpump\tAB-100\t3\t5\tpw\tp1\r\n102\tfan\tAB-200\t3\t5\tpw\tp2\r\n");
         QObject::connect(&fetch, &korvane::DeviceFetch::deviceReady, [this] { ++shown; });
-        QObject::connect(&fetch, &korvane::DeviceFetch::listEnabled, [this](bool enabled) { listEnabled.append(enabled); });
+        QObject::connect(&fetch, &korvane::DeviceFetch::listEnabled,
+                         [this](bool enabled) { listEnabled.append(enabled); });
         dispatcher.on(korvane::code::kRead, [this](const korvane::Message& m) { fetch.onDigestReply(m.payload); });
         dispatcher.on(korvane::code::kFileBegin, [this](const korvane::Message& m) { fetch.onFileBegin(m.payload); });
         dispatcher.on(korvane::code::kFilePiece, [this](const korvane::Message& m) { fetch.onFileChunk(m.payload); });
         dispatcher.beforeFileDone([this] { fetch.finishDownload(); });
     }
 
-    void arrive(const char16_t* code, const QByteArray& payload) { dispatcher.dispatch(korvane::Pack(g(code) + payload)); }
+    void arrive(const char16_t* code, const QByteArray& payload)
+    {
+        dispatcher.dispatch(korvane::Pack(g(code) + payload));
+    }
 
     QList<QByteArray> codes() const
     {
@@ -255,8 +258,9 @@ TEST(SetUnsentAside, DatedNamesNeverOverwriteAndStaleMarkersAreDropped)
         korvane::MarkUnsent(cache);
         EXPECT_EQ(korvane::SetUnsentAside(cache, now).outcome, korvane::SetAside::Outcome::Kept);
     }
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files, QDir::Name),
-              (QStringList{QStringLiteral("7.unsent-20260305-140709-2.h"), QStringLiteral("7.unsent-20260305-140709.h")}));
+    EXPECT_EQ(
+        QDir(dir.path()).entryList(QDir::Files, QDir::Name),
+        (QStringList{QStringLiteral("7.unsent-20260305-140709-2.h"), QStringLiteral("7.unsent-20260305-140709.h")}));
 
     // A marker whose cache file is gone keeps nothing and is removed.
     korvane::MarkUnsent(cache);
@@ -269,7 +273,7 @@ TEST(CachePath, DeviceIdsFromTheServerStayInTheCacheFolder)
     QTemporaryDir dir;
     korvane::RunDirectory run(dir.path());
     for (const QByteArray& id : {QByteArray("101"), QByteArray("../../etc/passwd"), QByteArray(".."),
-                                QByteArray("..\\..\\x"), QByteArray("C:evil"), QByteArray("/abs"), QByteArray("")}) {
+                                 QByteArray("..\\..\\x"), QByteArray("C:evil"), QByteArray("/abs"), QByteArray("")}) {
         const QString path = korvane::CachePath(run, id);
         EXPECT_EQ(QFileInfo(path).absolutePath(), QDir(run.bufferDir()).absolutePath()) << id.toStdString();
         EXPECT_TRUE(path.endsWith(QStringLiteral(".h")));

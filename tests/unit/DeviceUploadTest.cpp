@@ -3,8 +3,8 @@
 #include "FakeSeams.h"
 #include "TestText.h"
 #include "base/Records.h"
-#include "wire/MessageCodes.h"
 #include "text/DigestText.h"
+#include "wire/MessageCodes.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -19,7 +19,8 @@ struct UploadCase
     QList<qsizetype> chunks; // the pieces before the end message
 };
 
-class DeviceUploadTest : public testing::TestWithParam<UploadCase> {};
+class DeviceUploadTest : public testing::TestWithParam<UploadCase>
+{};
 
 TEST_P(DeviceUploadTest, SendsThousandBytePiecesThenTheEnd)
 {

@@ -35,7 +35,7 @@ TEST(Dispatcher, IgnoresUnknownEmptyAndBrokenArrivals)
     dispatcher.dispatch(Pack(g(u"注册") + "x")); // sent by the client only: no route
     dispatcher.dispatch("abc");
     dispatcher.dispatch(Pack(""));
-    dispatcher.dispatch(Pack(g(u"权限")));       // a known code without a handler
+    dispatcher.dispatch(Pack(g(u"权限"))); // a known code without a handler
     EXPECT_EQ(calls, 0);
     EXPECT_TRUE(last.code.isEmpty() || last.code == g(u"权限"));
 }

@@ -18,7 +18,8 @@ struct FindCase
     qsizetype expected;
 };
 
-class FindTextCases : public testing::TestWithParam<FindCase> {};
+class FindTextCases : public testing::TestWithParam<FindCase>
+{};
 
 TEST_P(FindTextCases, Finds)
 {
@@ -35,14 +36,10 @@ const QByteArray kTrailA = QByteArray("\xC4\x41", 2);
 INSTANTIATE_TEST_SUITE_P(
     Rules, FindTextCases,
     testing::Values(
-        FindCase{"found_at_start", "abc", "a", kExact, 1},
-        FindCase{"found_later", "abcabc", "ca", kExact, 3},
-        FindCase{"not_found", "abc", "d", kExact, -1},
-        FindCase{"case_differs_exact", "ABC", "b", kExact, -1},
-        FindCase{"case_folded", "ABC", "b", kFold, 2},
-        FindCase{"needle_upper_folded", "abc", "BC", kFold, 2},
-        FindCase{"empty_needle_in_text", "abc", "", kExact, 1},
-        FindCase{"empty_needle_in_empty", "", "", kExact, -1},
+        FindCase{"found_at_start", "abc", "a", kExact, 1}, FindCase{"found_later", "abcabc", "ca", kExact, 3},
+        FindCase{"not_found", "abc", "d", kExact, -1}, FindCase{"case_differs_exact", "ABC", "b", kExact, -1},
+        FindCase{"case_folded", "ABC", "b", kFold, 2}, FindCase{"needle_upper_folded", "abc", "BC", kFold, 2},
+        FindCase{"empty_needle_in_text", "abc", "", kExact, 1}, FindCase{"empty_needle_in_empty", "", "", kExact, -1},
         FindCase{"needle_longer", "ab", "abc", kExact, -1},
         FindCase{"chinese_exact", g(u"设备名称"), g(u"名称"), kFold, 5},
         FindCase{"chinese_missing", g(u"设备名称"), g(u"部件"), kFold, -1},

@@ -31,8 +31,7 @@ struct HelpCase
 };
 
 class HelpFileChoice : public testing::TestWithParam<HelpCase>
-{
-};
+{};
 
 TEST_P(HelpFileChoice, TakesTheFirstFileThatIsThere)
 {

@@ -4,8 +4,9 @@
 
 #include <QtEndian>
 
-#include <gtest/gtest.h>
 #include <zlib.h>
+
+#include <gtest/gtest.h>
 
 using korvane::Pack;
 using korvane::SplitArrival;
@@ -25,13 +26,14 @@ QByteArray zlibStream(const QByteArray& bytes)
 {
     uLongf size = compressBound(uLong(bytes.size()));
     QByteArray out(qsizetype(size), Qt::Uninitialized);
-    compress2(reinterpret_cast<Bytef*>(out.data()), &size,
-              reinterpret_cast<const Bytef*>(bytes.constData()), uLong(bytes.size()), 6);
+    compress2(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(bytes.constData()),
+              uLong(bytes.size()), 6);
     out.truncate(qsizetype(size));
     return out;
 }
 
-class PackedBlockFixtures : public testing::TestWithParam<const char*> {};
+class PackedBlockFixtures : public testing::TestWithParam<const char*>
+{};
 
 // The fixtures were made by tests/data/make_blocks.py with Python's zlib.
 TEST_P(PackedBlockFixtures, PackIsByteIdenticalAndUnpackRoundTrips)
@@ -76,12 +78,12 @@ TEST(Unpack, RefusesBadBlocks)
     const QByteArray stream = zlibStream("hello");
     const QByteArray good = header(korvane::kBlockMagic, 5) + stream;
     EXPECT_EQ(Unpack(good), "hello");
-    EXPECT_EQ(Unpack("abc"), "");                                         // too short
-    EXPECT_EQ(Unpack(header(0x033E0F0E, 5) + stream), "");               // wrong magic
-    EXPECT_EQ(Unpack(header(korvane::kBlockMagic, 0) + stream), "");     // 2N == 0
+    EXPECT_EQ(Unpack("abc"), "");                                             // too short
+    EXPECT_EQ(Unpack(header(0x033E0F0E, 5) + stream), "");                    // wrong magic
+    EXPECT_EQ(Unpack(header(korvane::kBlockMagic, 0) + stream), "");          // 2N == 0
     EXPECT_EQ(Unpack(header(korvane::kBlockMagic, 0x40000000) + stream), ""); // 2N negative
     EXPECT_EQ(Unpack(header(korvane::kBlockMagic, 0x7FFFFFFF) + stream), "");
-    EXPECT_EQ(Unpack(good.first(good.size() - 3)), "");                   // cut short
+    EXPECT_EQ(Unpack(good.first(good.size() - 3)), ""); // cut short
     QByteArray damaged = good;
     damaged[10] = char(damaged[10] ^ 0x55);
     EXPECT_EQ(Unpack(damaged), "");

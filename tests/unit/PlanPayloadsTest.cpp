@@ -53,7 +53,7 @@ TEST(PlanFetch, RequestNamesUserAndDevice)
 TEST(PlanFetch, OnlyLinesOfSixFieldsBecomeRows)
 {
     const QByteArray six = line({"7", "SB-01", "a|b", g(u"分"), "15", g(u"巡查")});
-    const QByteArray text = six + "\r\n" + line({"8", "SB-01", "a", g(u"分"), "15"}) + "\r\n"  // five
+    const QByteArray text = six + "\r\n" + line({"8", "SB-01", "a", g(u"分"), "15"}) + "\r\n"       // five
                             + line({"9", "SB-01", "a", g(u"分"), "15", "m", g(u"待删除")}) + "\r\n" // seven
                             + "\r\n" + line({"", "", "", "", "", "x"}) + "\r\n"
                             + line({"10", "SB-01", "a", g(u"周"), "1/08/05", "m"}) + "[&1&]\r\n"; // trailing separator

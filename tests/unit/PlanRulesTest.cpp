@@ -18,8 +18,7 @@ struct RangeCase
 };
 
 class RangeCheck : public testing::TestWithParam<RangeCase>
-{
-};
+{};
 
 TEST_P(RangeCheck, OutOfLimitsGivesTheMessageAndTheLowerLimit)
 {
@@ -35,15 +34,14 @@ TEST_P(RangeCheck, OutOfLimitsGivesTheMessageAndTheLowerLimit)
 }
 
 INSTANTIATE_TEST_SUITE_P(Boxes, RangeCheck,
-                         testing::Values(RangeCase{"25", 0, 23, true},   // the hour box under "时"
+                         testing::Values(RangeCase{"25", 0, 23, true}, // the hour box under "时"
                                          RangeCase{"23", 0, 23, false},
-                                         RangeCase{"", 0, 23, false},    // empty is 0, within 0-23
-                                         RangeCase{"", 1, 7, true},      // the weekday box
-                                         RangeCase{"0", 1, 59, true},    // a minute of 0
-                                         RangeCase{"08", 1, 59, false},  // leading zeros are fine
-                                         RangeCase{"-", 0, 23, false},   // no digits: 0
-                                         RangeCase{"-3", 0, 23, true},
-                                         RangeCase{"60", 1, 59, true},
+                                         RangeCase{"", 0, 23, false},   // empty is 0, within 0-23
+                                         RangeCase{"", 1, 7, true},     // the weekday box
+                                         RangeCase{"0", 1, 59, true},   // a minute of 0
+                                         RangeCase{"08", 1, 59, false}, // leading zeros are fine
+                                         RangeCase{"-", 0, 23, false},  // no digits: 0
+                                         RangeCase{"-3", 0, 23, true}, RangeCase{"60", 1, 59, true},
                                          RangeCase{"99999999999", 1, 12, true}));
 
 TEST(RangeCheck, MessageNamesTheLimits)
@@ -73,8 +71,7 @@ struct TimeCase
 };
 
 class TaskTimes : public testing::TestWithParam<TimeCase>
-{
-};
+{};
 
 TEST_P(TaskTimes, BoxesOfTheTypeJoinedAsTyped)
 {
@@ -102,7 +99,7 @@ INSTANTIATE_TEST_SUITE_P(
                     TimeCase{PlanType::Day, {u"31"_qs, u"23"_qs, u"59"_qs}, "31/23/59"},
                     // An empty box counts as 0: within an hour's limits it is written as 0.
                     TimeCase{PlanType::Week, {u"1"_qs, QString(), u"30"_qs}, "1/0/30"},
-                    TimeCase{PlanType::Hour, {u"8"_qs, QString()}, {}},        // a minute of 0
+                    TimeCase{PlanType::Hour, {u"8"_qs, QString()}, {}}, // a minute of 0
                     TimeCase{PlanType::Hour, {u"24"_qs, u"30"_qs}, {}},
                     TimeCase{PlanType::Week, {u"8"_qs, u"1"_qs, u"30"_qs}, {}},
                     TimeCase{PlanType::Month, {u"12"_qs, u"32"_qs, u"1"_qs, u"1"_qs}, {}},

@@ -59,7 +59,8 @@ TEST_F(PlanSessionTest, ASaveReplyFetchesAgainThenTellsItsText)
         answers.append(text);
         sentBeforeAnswer = sender.sent.size();
     });
-    session.save({PlanRow{"", "SB-01", "a", g(u"分"), "5", "m", {}}, PlanRow{"9", "SB-02", "a", g(u"分"), "5", "m", {}}});
+    session.save(
+        {PlanRow{"", "SB-01", "a", g(u"分"), "5", "m", {}}, PlanRow{"9", "SB-02", "a", g(u"分"), "5", "m", {}}});
     arrive(u"计添", g(u"计划已保存:新增1项") + QByteArray("\0junk", 5));
     EXPECT_EQ(answers, (QList<QByteArray>{g(u"计划已保存:新增1项")}));
     EXPECT_EQ(sender.sent,

@@ -21,8 +21,7 @@ struct TypeCase
 constexpr TimeBox kHidden{};
 
 class PlanTypeRows : public testing::TestWithParam<TypeCase>
-{
-};
+{};
 
 TEST_P(PlanTypeRows, LimitsBoxesAndHint)
 {
@@ -37,23 +36,36 @@ TEST_P(PlanTypeRows, LimitsBoxesAndHint)
 
 INSTANTIATE_TEST_SUITE_P(
     Types, PlanTypeRows,
-    testing::Values(
-        TypeCase{PlanType::Minute, u"分", {TimeBox{true, 1, 59}, kHidden, kHidden, kHidden},
-                 u"任务时间:填写1-59内的数字，建议少用频繁群发消息会被屏蔽", 1},
-        TypeCase{PlanType::Hour, u"时", {TimeBox{true, 0, 23}, TimeBox{true, 1, 59, TimeFill::Minute}, kHidden, kHidden},
-                 u"时" "         " u"分", 2},
-        TypeCase{PlanType::Week, u"周",
-                 {TimeBox{true, 1, 7}, TimeBox{true, 0, 23, TimeFill::Hour}, TimeBox{true, 1, 59, TimeFill::Minute},
-                  kHidden},
-                 u"周         时         分", 3},
-        TypeCase{PlanType::Day, u"日",
-                 {TimeBox{true, 1, 31}, TimeBox{true, 0, 23, TimeFill::Hour}, TimeBox{true, 1, 59, TimeFill::Minute},
-                  kHidden},
-                 u"日         时         分", 3},
-        TypeCase{PlanType::Month, u"月",
-                 {TimeBox{true, 1, 12}, TimeBox{true, 1, 31, TimeFill::Day}, TimeBox{true, 0, 23, TimeFill::Hour},
-                  TimeBox{true, 1, 59, TimeFill::Minute}},
-                 u"月         日          时         分", 4}));
+    testing::Values(TypeCase{PlanType::Minute,
+                             u"分",
+                             {TimeBox{true, 1, 59}, kHidden, kHidden, kHidden},
+                             u"任务时间:填写1-59内的数字，建议少用频繁群发消息会被屏蔽",
+                             1},
+                    TypeCase{PlanType::Hour,
+                             u"时",
+                             {TimeBox{true, 0, 23}, TimeBox{true, 1, 59, TimeFill::Minute}, kHidden, kHidden},
+                             u"时"
+                             "         "
+                             u"分",
+                             2},
+                    TypeCase{PlanType::Week,
+                             u"周",
+                             {TimeBox{true, 1, 7}, TimeBox{true, 0, 23, TimeFill::Hour},
+                              TimeBox{true, 1, 59, TimeFill::Minute}, kHidden},
+                             u"周         时         分",
+                             3},
+                    TypeCase{PlanType::Day,
+                             u"日",
+                             {TimeBox{true, 1, 31}, TimeBox{true, 0, 23, TimeFill::Hour},
+                              TimeBox{true, 1, 59, TimeFill::Minute}, kHidden},
+                             u"日         时         分",
+                             3},
+                    TypeCase{PlanType::Month,
+                             u"月",
+                             {TimeBox{true, 1, 12}, TimeBox{true, 1, 31, TimeFill::Day},
+                              TimeBox{true, 0, 23, TimeFill::Hour}, TimeBox{true, 1, 59, TimeFill::Minute}},
+                             u"月         日          时         分",
+                             4}));
 
 TEST(PlanTypes, HintsHaveNineBlanksBetweenUnitWordsAndTenBeforeTheMonthsHour)
 {

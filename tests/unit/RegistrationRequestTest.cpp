@@ -38,8 +38,7 @@ void PrintTo(const RegistrationCase& c, std::ostream* os)
 }
 
 class RegistrationTest : public testing::TestWithParam<RegistrationCase>
-{
-};
+{};
 
 TEST_P(RegistrationTest, ChecksInOrderThenSendsTheFourLines)
 {
@@ -56,8 +55,7 @@ TEST_P(RegistrationTest, ChecksInOrderThenSendsTheFourLines)
         EXPECT_EQ(refusal->message.toStdString(), QString::fromUtf16(c.refusal).toStdString());
         return;
     }
-    const QByteArray payload = g(c.userName) + "\r\n" + g(c.password) + "\r\n" + g(c.nickname) + "\r\n"
-                               + g(c.qqNumber);
+    const QByteArray payload = g(c.userName) + "\r\n" + g(c.password) + "\r\n" + g(c.nickname) + "\r\n" + g(c.qqNumber);
     const auto* request = std::get_if<OutgoingRequest>(&outcome);
     ASSERT_TRUE(request) << std::get<Refusal>(outcome).message.toStdString();
     EXPECT_EQ(request->code, g(u"注册"));
@@ -102,8 +100,8 @@ TEST(Registration, UnderscoreIsLookedForAsACharacterNotAByte)
     ASSERT_EQ(name.size(), 3);
     korvane::ClientState state;
     state.connected = true;
-    const auto outcome = CheckRegistration({name, QStringLiteral("secret1"), QStringLiteral("secret1"),
-                                                QStringLiteral("nick"), {}}, state);
+    const auto outcome = CheckRegistration(
+        {name, QStringLiteral("secret1"), QStringLiteral("secret1"), QStringLiteral("nick"), {}}, state);
     const auto* request = std::get_if<OutgoingRequest>(&outcome);
     ASSERT_TRUE(request);
     EXPECT_TRUE(request->payload.startsWith(QByteArray("\x81\x5F\x81\x5F\x81\x5F\r\n", 8)));

@@ -25,15 +25,14 @@ TEST(SafeFileName, LeavesTrailBytesOfDoubleByteCharactersAlone)
 
 TEST(SafePathName, NeverLeavesItsFolder)
 {
-    const QList<QByteArray> hostile = {"..", ".", "", "../../etc/passwd", "..\\..\\x", "C:evil",
-                                       "/abs", "a\nb", "CON", "nul.txt", "  ", "a. ."};
+    const QList<QByteArray> hostile = {"..",   ".",    "",    "../../etc/passwd", "..\\..\\x", "C:evil",
+                                       "/abs", "a\nb", "CON", "nul.txt",          "  ",        "a. ."};
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     for (const QByteArray& name : hostile) {
         const QString safe = SafePathName(name);
         ASSERT_FALSE(safe.isEmpty());
-        EXPECT_FALSE(safe.contains(u'/') || safe.contains(u'\\') || safe.contains(u':'))
-            << safe.toStdString();
+        EXPECT_FALSE(safe.contains(u'/') || safe.contains(u'\\') || safe.contains(u':')) << safe.toStdString();
         EXPECT_NE(safe, QStringLiteral(".."));
         EXPECT_NE(safe, QStringLiteral("."));
         const QString path = dir.path() + u'/' + safe + QStringLiteral(".h");

@@ -59,8 +59,8 @@ TEST_F(ServerSettingsTest, ReadsTheStoredTextsUnchanged)
 TEST_F(ServerSettingsTest, RefusesAPortOutsideTheRangeAndWritesNothing)
 {
     const QByteArray before = readRaw();
-    for (const QString& port : {QStringLiteral("0"), QStringLiteral("65536"), QStringLiteral("abc"),
-                                QString(), QStringLiteral("-1"), QStringLiteral("99999999999")}) {
+    for (const QString& port : {QStringLiteral("0"), QStringLiteral("65536"), QStringLiteral("abc"), QString(),
+                                QStringLiteral("-1"), QStringLiteral("99999999999")}) {
         const auto refusal = ApplyServerSettings({QStringLiteral("other.host"), port}, config, state);
         ASSERT_TRUE(refusal) << port.toStdString();
         EXPECT_EQ(refusal->message, QStringLiteral(u"服务器端口设置应该在1-65535之间，请检查"));

@@ -24,7 +24,8 @@ struct SplitCase
     QList<QByteArray> expected;
 };
 
-class SplitTextCases : public testing::TestWithParam<SplitCase> {};
+class SplitTextCases : public testing::TestWithParam<SplitCase>
+{};
 
 TEST_P(SplitTextCases, YieldsTheElements)
 {
@@ -40,20 +41,20 @@ const QByteArray kLeadWithBracketTrail = QByteArray("\xB0\x5B", 2);
 INSTANTIATE_TEST_SUITE_P(
     Rules, SplitTextCases,
     testing::Values(
-        SplitCase{"empty_text_gives_nothing", "", "|", {}},
-        SplitCase{"no_separator_gives_whole", "abc", "|", {"abc"}},
+        SplitCase{"empty_text_gives_nothing", "", "|", {}}, SplitCase{"no_separator_gives_whole", "abc", "|", {"abc"}},
         SplitCase{"trailing_separator_adds_nothing", "a|b|", "|", {"a", "b"}},
         SplitCase{"empty_middle_element_kept", "a||b", "|", {"a", "", "b"}},
         SplitCase{"leading_separator_gives_empty_first", "|a", "|", {"", "a"}},
-        SplitCase{"separator_alone", "|", "|", {""}},
-        SplitCase{"two_separators_alone", "||", "|", {"", ""}},
+        SplitCase{"separator_alone", "|", "|", {""}}, SplitCase{"two_separators_alone", "||", "|", {"", ""}},
         SplitCase{"multi_byte_separator", "1[&0&]2[&0&][&0&]3", "[&0&]", {"1", "2", "", "3"}},
         SplitCase{"crlf_lines_with_trailing", "a\r\nb\r\n", "\r\n", {"a", "b"}},
         SplitCase{"crlf_empty_line_kept", "a\r\n\r\nb", "\r\n", {"a", "", "b"}},
         SplitCase{"lone_cr_is_not_a_separator", "a\rb\r\n", "\r\n", {"a\rb"}},
-        SplitCase{"bar_inside_double_byte_char", "x" + kLeadWithBarTrail + "y|z", "|",
-                  {"x" + kLeadWithBarTrail + "y", "z"}},
-        SplitCase{"bracket_inside_double_byte_char", kLeadWithBracketTrail + "&0&]a[&0&]b", "[&0&]",
+        SplitCase{
+            "bar_inside_double_byte_char", "x" + kLeadWithBarTrail + "y|z", "|", {"x" + kLeadWithBarTrail + "y", "z"}},
+        SplitCase{"bracket_inside_double_byte_char",
+                  kLeadWithBracketTrail + "&0&]a[&0&]b",
+                  "[&0&]",
                   {kLeadWithBracketTrail + "&0&]a", "b"}},
         SplitCase{"chinese_fields", g(u"设备[&0&]部件"), "[&0&]", {g(u"设备"), g(u"部件")}},
         SplitCase{"tab_columns", "a\t\tb\t", "\t", {"a", "", "b"}}),

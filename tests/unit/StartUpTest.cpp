@@ -26,7 +26,8 @@ protected:
 
     StartUp::Result startUp(int loginToken = 4242)
     {
-        StartUp s{run, config, records, prompter, store, loginToken, QStringLiteral("/opt/korvane/korvane"), {}, {}, {}};
+        StartUp s{run, config, records, prompter, store, loginToken, QStringLiteral("/opt/korvane/korvane"),
+                  {},  {},     {}};
         return s.run();
     }
 
@@ -70,8 +71,8 @@ TEST_F(StartUpTest, PortsFromTheFile)
         QByteArray written;
         int used;
         QByteArray stored;
-    } cases[] = {{"0", 20116, "20116"},   {"-5", 20116, "20116"}, {"abc", 20116, "20116"},
-                 {"", 20116, "20116"},    {"70000", 70000, "70000"}, {" 8080x", 8080, "8080"},
+    } cases[] = {{"0", 20116, "20116"},         {"-5", 20116, "20116"},    {"abc", 20116, "20116"},
+                 {"", 20116, "20116"},          {"70000", 70000, "70000"}, {" 8080x", 8080, "8080"},
                  {g(u"９０００"), 9000, "9000"}};
     for (const auto& c : cases) {
         writeConfig("[server]\r\nip=\r\nport=" + c.written + "\r\n");

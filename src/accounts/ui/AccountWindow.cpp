@@ -1,28 +1,22 @@
 #include "accounts/ui/AccountWindow.h"
 
 #include "accounts/AccountChangeRequest.h"
+#include "core/Client.h"
+#include "text/Gbk.h"
 #include "widgets/CaptionLabel.h"
 #include "widgets/DesignPlace.h"
 #include "widgets/ScreenFit.h"
 #include "widgets/SingleLineValidator.h"
-#include "core/Client.h"
-#include "text/Gbk.h"
 
 #include <QLineEdit>
 #include <QPushButton>
 
 namespace korvane {
 
-AccountWindow::AccountWindow(Client& client, QWidget* parent)
-    : AccountWindow(client, client.sender, parent)
-{
-}
+AccountWindow::AccountWindow(Client& client, QWidget* parent) : AccountWindow(client, client.sender, parent) {}
 
 AccountWindow::AccountWindow(Client& client, Sender& sender, QWidget* parent)
-    : QDialog(parent),
-      m_client(client),
-      m_sender(sender),
-      m_nicknameMode(client.records.state.nicknameMode)
+    : QDialog(parent), m_client(client), m_sender(sender), m_nicknameMode(client.records.state.nicknameMode)
 {
     setObjectName(QStringLiteral("AccountWindow"));
     setWindowTitle(QStringLiteral(u"修改密码"));
@@ -39,7 +33,8 @@ void AccountWindow::buildControls()
     // The nickname box sits closer to the box above it than the others do; a step of 11.5
     // pixels keeps all four captions beside their boxes.
     m_captions = placeControl(
-        new CaptionLabel(QStringLiteral(u"当前密码：\r\n\r\n\r\n新密码：\r\n\r\n\r\n确认新密码：\r\n\r\n\r\n昵称："), this, 11.5),
+        new CaptionLabel(QStringLiteral(u"当前密码：\r\n\r\n\r\n新密码：\r\n\r\n\r\n确认新密码：\r\n\r\n\r\n昵称："),
+                         this, 11.5),
         "透明标签1", 16, 24, 80, 136);
     m_currentPasswordEdit = placeControl(new QLineEdit(this), "编辑框1", 88, 16, 160, 24);
     m_newPasswordEdit = placeControl(new QLineEdit(this), "编辑框2", 88, 52, 160, 24);
@@ -76,8 +71,7 @@ void AccountWindow::enterNicknameMode()
 void AccountWindow::confirm()
 {
     if (m_nicknameMode) {
-        CarryOut(NicknameChangeRequest(m_nicknameEdit->text(), m_client.records.user),
-                 m_client.prompter, m_sender);
+        CarryOut(NicknameChangeRequest(m_nicknameEdit->text(), m_client.records.user), m_client.prompter, m_sender);
         accept();
         return;
     }

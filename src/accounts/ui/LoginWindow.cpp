@@ -1,21 +1,20 @@
 #include "accounts/ui/LoginWindow.h"
 
-#include "accounts/ui/LoginDecor.h"
-
 #include "accounts/AccountsLog.h"
-#include "core/Client.h"
-#include "base/Prompter.h"
+#include "accounts/ui/LoginDecor.h"
 #include "base/Navigator.h"
-#include "core/StartUp.h"
+#include "base/Prompter.h"
 #include "base/WindowEndpoint.h"
+#include "core/Client.h"
+#include "core/StartUp.h"
+#include "platform/WorkingSet.h"
+#include "text/Gbk.h"
 #include "widgets/ClickableLabel.h"
 #include "widgets/DesignPlace.h"
 #include "widgets/MoviePicture.h"
 #include "widgets/Picture.h"
 #include "widgets/PictureButton.h"
 #include "widgets/ScreenFit.h"
-#include "platform/WorkingSet.h"
-#include "text/Gbk.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -194,8 +193,9 @@ void LoginWindow::setLoginButtonLook(bool logout)
 {
     const QString name = logout ? QStringLiteral("logout") : QStringLiteral("login");
     const qreal ratio = devicePixelRatioF();
-    m_loginButton->setPictures(LoadPicture(QStringLiteral(":/pictures/button-") + name + QStringLiteral(".gif"), ratio),
-                               LoadPicture(QStringLiteral(":/pictures/button-") + name + QStringLiteral("-hot.gif"), ratio));
+    m_loginButton->setPictures(
+        LoadPicture(QStringLiteral(":/pictures/button-") + name + QStringLiteral(".gif"), ratio),
+        LoadPicture(QStringLiteral(":/pictures/button-") + name + QStringLiteral("-hot.gif"), ratio));
     m_loginButton->setProperty("look", name);
 }
 
@@ -331,10 +331,18 @@ void LoginWindow::setStatusPicture(StatusPicture picture)
 {
     const char* file = nullptr;
     switch (picture) {
-    case StatusPicture::Connected: file = ":/pictures/status-connected.gif"; break;
-    case StatusPicture::NotConnected: file = ":/pictures/status-not-connected.gif"; break;
-    case StatusPicture::LoggedIn: file = ":/pictures/status-logged-in.gif"; break;
-    case StatusPicture::LoggedOut: file = ":/pictures/status-logged-out.gif"; break;
+    case StatusPicture::Connected:
+        file = ":/pictures/status-connected.gif";
+        break;
+    case StatusPicture::NotConnected:
+        file = ":/pictures/status-not-connected.gif";
+        break;
+    case StatusPicture::LoggedIn:
+        file = ":/pictures/status-logged-in.gif";
+        break;
+    case StatusPicture::LoggedOut:
+        file = ":/pictures/status-logged-out.gif";
+        break;
     }
     m_statusMovie->stop();
     const QString path = QString::fromLatin1(file);

@@ -72,23 +72,23 @@ private:
     WindowEndpoint* m_endpoint = nullptr;
     QMovie* m_statusMovie = nullptr;
 
-    QWidget* m_background = nullptr;       // 动画框1
-    MoviePicture* m_statusPicture = nullptr; // 动画物体1
-    QLabel* m_statusText = nullptr;        // 透明标签6
-    PictureButton* m_userFrame = nullptr;  // 图形按钮2
-    PictureButton* m_passwordFrame = nullptr; // 图形按钮1
-    PictureButton* m_focusFrame = nullptr; // 图形按钮5
-    QLineEdit* m_userNameEdit = nullptr;   // 编辑框_用户名
-    QLineEdit* m_passwordEdit = nullptr;   // 编辑框_密码
-    QCheckBox* m_rememberBox = nullptr;    // 选择框1
-    ClickableLabel* m_rememberLabel = nullptr; // 透明标签3
-    QCheckBox* m_autoLoginBox = nullptr;   // 选择框2
+    QWidget* m_background = nullptr;            // 动画框1
+    MoviePicture* m_statusPicture = nullptr;    // 动画物体1
+    QLabel* m_statusText = nullptr;             // 透明标签6
+    PictureButton* m_userFrame = nullptr;       // 图形按钮2
+    PictureButton* m_passwordFrame = nullptr;   // 图形按钮1
+    PictureButton* m_focusFrame = nullptr;      // 图形按钮5
+    QLineEdit* m_userNameEdit = nullptr;        // 编辑框_用户名
+    QLineEdit* m_passwordEdit = nullptr;        // 编辑框_密码
+    QCheckBox* m_rememberBox = nullptr;         // 选择框1
+    ClickableLabel* m_rememberLabel = nullptr;  // 透明标签3
+    QCheckBox* m_autoLoginBox = nullptr;        // 选择框2
     ClickableLabel* m_autoLoginLabel = nullptr; // 透明标签4
-    PictureButton* m_separator = nullptr;  // 图形按钮4
-    PictureButton* m_loginButton = nullptr; // 图形按钮_登录
-    ClickableLabel* m_registerLink = nullptr; // 透明标签2
-    ClickableLabel* m_settingsLink = nullptr; // 透明标签1
-    QLabel* m_footer = nullptr;            // 透明标签5
+    PictureButton* m_separator = nullptr;       // 图形按钮4
+    PictureButton* m_loginButton = nullptr;     // 图形按钮_登录
+    ClickableLabel* m_registerLink = nullptr;   // 透明标签2
+    ClickableLabel* m_settingsLink = nullptr;   // 透明标签1
+    QLabel* m_footer = nullptr;                 // 透明标签5
     bool m_ended = false;
 };
 

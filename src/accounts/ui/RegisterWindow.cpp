@@ -1,21 +1,18 @@
 #include "accounts/ui/RegisterWindow.h"
 
 #include "accounts/RegistrationRequest.h"
+#include "core/Client.h"
 #include "widgets/CaptionLabel.h"
 #include "widgets/DesignPlace.h"
 #include "widgets/ScreenFit.h"
 #include "widgets/SingleLineValidator.h"
-#include "core/Client.h"
 
 #include <QLineEdit>
 #include <QPushButton>
 
 namespace korvane {
 
-RegisterWindow::RegisterWindow(Client& client, QWidget* parent)
-    : RegisterWindow(client, client.sender, parent)
-{
-}
+RegisterWindow::RegisterWindow(Client& client, QWidget* parent) : RegisterWindow(client, client.sender, parent) {}
 
 RegisterWindow::RegisterWindow(Client& client, Sender& sender, QWidget* parent)
     : QDialog(parent), m_client(client), m_sender(sender)
@@ -39,8 +36,8 @@ void RegisterWindow::buildControls()
     m_passwordAgainEdit = placeControl(new QLineEdit(this), "编辑框3", 68, 76, 152, 26);
     m_nicknameEdit = placeControl(new QLineEdit(this), "编辑框4", 68, 111, 152, 26);
     m_qqNumberEdit = placeControl(new QLineEdit(this), "编辑框5", 68, 149, 152, 26);
-    m_registerButton = placeControl(new QPushButton(QStringLiteral(u"注  册(&R)"), this), "按钮_注册",
-                                    68, 200, 152, 32);
+    m_registerButton =
+        placeControl(new QPushButton(QStringLiteral(u"注  册(&R)"), this), "按钮_注册", 68, 200, 152, 32);
     for (QLineEdit* edit : {m_userNameEdit, m_passwordEdit, m_passwordAgainEdit, m_nicknameEdit, m_qqNumberEdit})
         edit->setValidator(new SingleLineValidator(edit));
 
@@ -56,9 +53,8 @@ void RegisterWindow::buildControls()
 
 void RegisterWindow::submit()
 {
-    const RegistrationInput input{m_userNameEdit->text(), m_passwordEdit->text(),
-                                  m_passwordAgainEdit->text(), m_nicknameEdit->text(),
-                                  m_qqNumberEdit->text()};
+    const RegistrationInput input{m_userNameEdit->text(), m_passwordEdit->text(), m_passwordAgainEdit->text(),
+                                  m_nicknameEdit->text(), m_qqNumberEdit->text()};
     if (!CarryOut(CheckRegistration(input, m_client.records.state), m_client.prompter, m_sender))
         return;
     emit registered(input.userName);

@@ -1,20 +1,19 @@
 #include "accounts/ui/ServerSettingsWindow.h"
 
 #include "accounts/ServerSettingsInput.h"
+#include "base/Prompter.h"
+#include "core/Client.h"
 #include "widgets/CaptionLabel.h"
 #include "widgets/DesignPlace.h"
 #include "widgets/ScreenFit.h"
 #include "widgets/SingleLineValidator.h"
-#include "core/Client.h"
-#include "base/Prompter.h"
 
 #include <QLineEdit>
 #include <QPushButton>
 
 namespace korvane {
 
-ServerSettingsWindow::ServerSettingsWindow(Client& client, QWidget* parent)
-    : QDialog(parent), m_client(client)
+ServerSettingsWindow::ServerSettingsWindow(Client& client, QWidget* parent) : QDialog(parent), m_client(client)
 {
     setObjectName(QStringLiteral("ServerSettingsWindow"));
     setWindowTitle(QStringLiteral(u"设置"));

@@ -6,8 +6,7 @@ namespace korvane {
 
 ArchiveGridModel::ArchiveGridModel(int rows, int columns, Qt::Alignment alignment, QObject* parent)
     : QAbstractTableModel(parent), m_grid(rows, columns), m_alignment(alignment | Qt::AlignVCenter)
-{
-}
+{}
 
 void ArchiveGridModel::setFixedRows(int rows)
 {

@@ -1,23 +1,22 @@
 #include "archive/ui/ArchiveWindow.h"
 
-#include "archive/DeviceFields.h"
-
 #include "accounts/LoginRules.h"
-#include "widgets/DesignPlace.h"
-#include "widgets/ScreenFit.h"
-#include "core/Client.h"
-#include "base/Prompter.h"
 #include "archive/ArchiveColumns.h"
 #include "archive/ArchiveGrids.h"
 #include "archive/ArchiveLog.h"
 #include "archive/ArchiveSave.h"
+#include "archive/DeviceFields.h"
 #include "archive/ui/ArchiveGridModel.h"
 #include "archive/ui/ArchiveGridView.h"
 #include "archive/ui/ArchiveTextValidator.h"
 #include "archive/ui/TableRowEditor.h"
+#include "base/Prompter.h"
+#include "core/Client.h"
+#include "text/Gbk.h"
+#include "widgets/DesignPlace.h"
+#include "widgets/ScreenFit.h"
 #include "wire/ArchiveText.h"
 #include "wire/MessageCodes.h"
-#include "text/Gbk.h"
 
 #include <QFile>
 #include <QLabel>
@@ -68,11 +67,11 @@ ArchiveWindow::~ArchiveWindow() = default;
 void ArchiveWindow::buildControls()
 {
     m_recordTitle = placeControl(new QLabel(QStringLiteral(u"设备档案"), this), "透明标签1", 2, 7, 62, 16);
-    m_componentsTitle = placeControl(
-        new QLabel(QStringLiteral(u"主要部件      扫码可视数量：               查看密码："), this), "透明标签3", 301,
-        7, 320, 22);
-    m_changesTitle = placeControl(new QLabel(QStringLiteral(u"变更记录      扫码可视数量："), this), "透明标签2",
-                                  301, 332, 171, 22);
+    m_componentsTitle =
+        placeControl(new QLabel(QStringLiteral(u"主要部件      扫码可视数量：               查看密码："), this),
+                     "透明标签3", 301, 7, 320, 22);
+    m_changesTitle =
+        placeControl(new QLabel(QStringLiteral(u"变更记录      扫码可视数量："), this), "透明标签2", 301, 332, 171, 22);
     m_componentsShownEdit = placeControl(new QLineEdit(this), "编辑框1", 472, 2, 32, 24);
     m_viewPasswordEdit = placeControl(new QLineEdit(this), "编辑框3", 616, 2, 72, 24);
     m_changesShownEdit = placeControl(new QLineEdit(this), "编辑框2", 472, 328, 32, 24);

@@ -1,9 +1,9 @@
 #include "archive/ui/TableRowEditor.h"
 
-#include "base/Prompter.h"
 #include "archive/ArchiveRows.h"
 #include "archive/ui/ArchiveGridModel.h"
 #include "archive/ui/ArchiveGridView.h"
+#include "base/Prompter.h"
 
 #include <QMenu>
 
@@ -76,7 +76,8 @@ void TableRowEditor::popUpMenu(const QPoint& globalPos)
 void TableRowEditor::onReturnPressed()
 {
     const GridSelection selection = m_view->selection();
-    if (selection.endRow < 0 || selection.endRow != m_model->rowCount() - 1 || selection.endColumn != m_model->columnCount() - 1)
+    if (selection.endRow < 0 || selection.endRow != m_model->rowCount() - 1
+        || selection.endColumn != m_model->columnCount() - 1)
         return;
     if (!appendRow())
         return;

@@ -10,8 +10,7 @@ namespace korvane {
 
 DeviceListModel::DeviceListModel(const DeviceIndex& index, QObject* parent)
     : QAbstractListModel(parent), m_index(index), m_icon(QStringLiteral(":/pictures/device.png"))
-{
-}
+{}
 
 void DeviceListModel::showAll()
 {

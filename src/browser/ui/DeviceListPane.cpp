@@ -1,8 +1,8 @@
 #include "browser/ui/DeviceListPane.h"
 
-#include "core/Client.h"
 #include "base/ConfigFile.h"
 #include "browser/ui/DeviceListModel.h"
+#include "core/Client.h"
 #include "text/Gbk.h"
 
 #include <QContextMenuEvent>

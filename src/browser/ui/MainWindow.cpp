@@ -1,21 +1,21 @@
 #include "browser/ui/MainWindow.h"
 
 #include "accounts/LoginRules.h"
-#include "core/Client.h"
 #include "base/ConfigFile.h"
+#include "base/Navigator.h"
 #include "base/Prompter.h"
 #include "base/WindowEndpoint.h"
-#include "base/Navigator.h"
+#include "browser/ui/DeviceListPane.h"
+#include "browser/ui/OrgTreePane.h"
+#include "core/Client.h"
+#include "platform/WorkingSet.h"
+#include "text/Gbk.h"
 #include "widgets/DesignPlace.h"
 #include "widgets/PartStatusBar.h"
 #include "widgets/Picture.h"
 #include "widgets/PictureButton.h"
 #include "widgets/ScreenFit.h"
-#include "browser/ui/DeviceListPane.h"
-#include "browser/ui/OrgTreePane.h"
 #include "wire/MessageCodes.h"
-#include "platform/WorkingSet.h"
-#include "text/Gbk.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -39,7 +39,6 @@ namespace {
 
 const QString kWebSite = QStringLiteral("https://korvane.example.org/");
 constexpr int kBarPartWidths[] = {150, 200};
-
 
 QPixmap barPicture(int index, qreal ratio)
 {
@@ -326,7 +325,8 @@ void MainWindow::onFirstActivation()
     const QString file = gbk::decode(m_client.config.read(config::kHandedFile));
     if (file.isEmpty() || !QFileInfo(file).isFile())
         return;
-    const int answer = m_client.prompter.show(QStringLiteral(u"登录成功,是否继续分享文件？"), box::kYesNo | box::kQuestion);
+    const int answer =
+        m_client.prompter.show(QStringLiteral(u"登录成功,是否继续分享文件？"), box::kYesNo | box::kQuestion);
     if (answer == box::kAnswerYes)
         m_navigator.handOffSharedFile();
     m_client.config.write(config::kHandedFile, "");
@@ -413,7 +413,8 @@ void MainWindow::openHelp()
         return;
     }
     if (!QDesktopServices::openUrl(QUrl::fromLocalFile(*file)))
-        m_client.prompter.show(QStringLiteral(u"无法打开帮助文件：\n") + QDir::toNativeSeparators(*file), box::kWarning);
+        m_client.prompter.show(QStringLiteral(u"无法打开帮助文件：\n") + QDir::toNativeSeparators(*file),
+                               box::kWarning);
 }
 
 void MainWindow::openWebSite()

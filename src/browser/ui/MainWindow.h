@@ -90,14 +90,14 @@ private:
     HelpLocations m_helpLocations;
 
     QWidget* m_client_area = nullptr;
-    QLineEdit* m_handOffBox = nullptr;      // 编辑框2
-    QLabel* m_searchLabel = nullptr;        // 透明标签1
-    QLineEdit* m_searchEdit = nullptr;      // 编辑框1
-    QPushButton* m_searchButton = nullptr;  // 按钮1
-    PictureButton* m_banner = nullptr;      // 图形按钮2
-    QTreeWidget* m_tree = nullptr;          // 树型框1
-    QListView* m_deviceList = nullptr;      // 超表1
-    PartStatusBar* m_statusBar = nullptr;   // 状态条1
+    QLineEdit* m_handOffBox = nullptr;     // 编辑框2
+    QLabel* m_searchLabel = nullptr;       // 透明标签1
+    QLineEdit* m_searchEdit = nullptr;     // 编辑框1
+    QPushButton* m_searchButton = nullptr; // 按钮1
+    PictureButton* m_banner = nullptr;     // 图形按钮2
+    QTreeWidget* m_tree = nullptr;         // 树型框1
+    QListView* m_deviceList = nullptr;     // 超表1
+    PartStatusBar* m_statusBar = nullptr;  // 状态条1
     OrgTreePane* m_treePane = nullptr;
     DeviceListPane* m_listPane = nullptr;
 

@@ -1,11 +1,11 @@
 #include "browser/ui/OrgTreePane.h"
 
-#include "core/Client.h"
 #include "base/Prompter.h"
 #include "browser/OrgTree.h"
-#include "wire/MessageCodes.h"
+#include "core/Client.h"
 #include "text/Gbk.h"
 #include "widgets/TruncatedTextTips.h"
+#include "wire/MessageCodes.h"
 
 #include <QApplication>
 #include <QMenu>

@@ -33,9 +33,9 @@ signals:
     void taken(const QString& names);
 
 private:
-    QListWidget* m_list;          // 选表1
-    QPushButton* m_takeButton;    // 按钮3
-    QPushButton* m_cancelButton;  // 按钮4
+    QListWidget* m_list;         // 选表1
+    QPushButton* m_takeButton;   // 按钮3
+    QPushButton* m_cancelButton; // 按钮4
 };
 
 } // namespace korvane

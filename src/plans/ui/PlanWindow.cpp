@@ -30,7 +30,16 @@
 namespace korvane {
 namespace {
 
-enum Column { kId, kDevice, kRecipients, kType, kTime, kContent, kMark, kColumnCount };
+enum Column {
+    kId,
+    kDevice,
+    kRecipients,
+    kType,
+    kTime,
+    kContent,
+    kMark,
+    kColumnCount
+};
 
 } // namespace
 
@@ -65,8 +74,10 @@ PlanWindow::~PlanWindow()
 void PlanWindow::buildControls()
 {
     m_captions = placeControl(
-        new CaptionLabel(QStringLiteral(u"设备名称\r\n\r\n\r\n通知人员\r\n\r\n\r\n任务类型\r\n\r\n\r\n消息内容\r\n\r\n\r\n计划列表\r\n"),
-                         this, 12.5),
+        new CaptionLabel(
+            QStringLiteral(
+                u"设备名称\r\n\r\n\r\n通知人员\r\n\r\n\r\n任务类型\r\n\r\n\r\n消息内容\r\n\r\n\r\n计划列表\r\n"),
+            this, 12.5),
         "透明标签1", 8, 14, 56, 162);
     m_deviceEdit = placeControl(new QLineEdit(this), "编辑框1", 64, 8, 104, 24);
     m_deviceEdit->setEnabled(false);

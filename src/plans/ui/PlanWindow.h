@@ -77,21 +77,21 @@ private:
     bool m_switching = false; // the first box's range check is off while the type switches
     bool m_filling = false;   // a box is being filled; its range check runs once, afterwards
 
-    CaptionLabel* m_captions = nullptr;       // 透明标签1
-    QLineEdit* m_deviceEdit = nullptr;        // 编辑框1
-    QLineEdit* m_recipientsEdit = nullptr;    // 编辑框2
-    QPushButton* m_chooseButton = nullptr;    // 按钮5
-    QComboBox* m_typeList = nullptr;          // 组合框1
+    CaptionLabel* m_captions = nullptr;        // 透明标签1
+    QLineEdit* m_deviceEdit = nullptr;         // 编辑框1
+    QLineEdit* m_recipientsEdit = nullptr;     // 编辑框2
+    QPushButton* m_chooseButton = nullptr;     // 按钮5
+    QComboBox* m_typeList = nullptr;           // 组合框1
     std::array<TimeSpinBox*, 4> m_timeBoxes{}; // 编辑框3, 编辑框5, 编辑框6, 编辑框7
-    QLabel* m_hint = nullptr;                 // 提示
-    QLineEdit* m_contentEdit = nullptr;       // 编辑框4
-    QPushButton* m_addButton = nullptr;       // 按钮1
-    QPushButton* m_saveButton = nullptr;      // 按钮2
-    QTreeWidget* m_planList = nullptr;        // 超表1
-    PartStatusBar* m_statusBar = nullptr;     // 状态条1
-    PeopleChooser* m_chooser = nullptr;       // 分组框1
-    QMenu* m_menu = nullptr;                  // 右键
-    QAction* m_markAction = nullptr;          // 删除
+    QLabel* m_hint = nullptr;                  // 提示
+    QLineEdit* m_contentEdit = nullptr;        // 编辑框4
+    QPushButton* m_addButton = nullptr;        // 按钮1
+    QPushButton* m_saveButton = nullptr;       // 按钮2
+    QTreeWidget* m_planList = nullptr;         // 超表1
+    PartStatusBar* m_statusBar = nullptr;      // 状态条1
+    PeopleChooser* m_chooser = nullptr;        // 分组框1
+    QMenu* m_menu = nullptr;                   // 右键
+    QAction* m_markAction = nullptr;           // 删除
 };
 
 } // namespace korvane
