@@ -10,6 +10,7 @@
 #include "browser/ui/MainWindow.h"
 #include "core/Client.h"
 #include "plans/ui/PlanWindow.h"
+#include "update/ui/UpdateWindow.h"
 
 namespace korvane {
 namespace {
@@ -33,8 +34,8 @@ WindowOwner::WindowOwner(Client& client, QObject* parent)
 {
     connect(&m_client, &Client::connectionLost, this, &WindowOwner::onConnectionLost);
     connect(&m_client.deviceFetch, &DeviceFetch::deviceReady, this, &WindowOwner::showArchive);
-    // A newer version on the server ends the client once the user has answered (and the
-    // update window, when there is one, has closed).
+    // A newer version on the server: the update window, or the end when the user declines.
+    connect(&m_client.versionCheck, &VersionCheck::updateRequested, this, &WindowOwner::openUpdateWindow);
     connect(&m_client.versionCheck, &VersionCheck::endRequested, this, &WindowOwner::exitProgram);
 }
 
@@ -172,6 +173,18 @@ void WindowOwner::openPlanWindow()
     auto* window = new PlanWindow(m_client);
     window->setAttribute(Qt::WA_DeleteOnClose);
     m_planWindow = window;
+    window->show();
+}
+
+void WindowOwner::openUpdateWindow()
+{
+    if (m_updateWindow)
+        return;
+    auto* window = new UpdateWindow(m_client);
+    window->setWindowModality(Qt::ApplicationModal);
+    m_updateWindow = window;
+    // Whatever ended the update (done, "更错", or closed by the user), the client ends with it.
+    connect(window, &UpdateWindow::closed, this, &WindowOwner::exitProgram);
     window->show();
 }
 

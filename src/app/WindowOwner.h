@@ -50,6 +50,11 @@ public:
     void handOffSharedFile() override;
     void exitProgram() override;
 
+    QWidget* updateWindow() const { return m_updateWindow; }
+
+    // Opens the update window modally; its closing ends the program.
+    void openUpdateWindow();
+
     // Destroys, in this order and each only when open: share, register, update, plan,
     // account and main window.
     void closeUserWindows();

@@ -21,7 +21,8 @@ Client::Client(const QString& runDirectory, Prompter& prompter_, QObject* parent
       account(records, dispatcher, sender, prompter_),
       browser(records, dispatcher),
       deviceFetch(records, sender, run, prompter_),
-      plans(records, dispatcher, sender)
+      plans(records, dispatcher, sender),
+      update(run, sender, prompter_)
 {
     connect(&connection, &Connection::blockArrived, this,
             [this](const QByteArray& block) { dispatcher.dispatch(block); });
@@ -29,6 +30,10 @@ Client::Client(const QString& runDirectory, Prompter& prompter_, QObject* parent
 
     dispatcher.on(code::kNotice, [this](const Message& m) { ShowNotice(prompter, m.payload); });
     dispatcher.on(code::kVersion, [this](const Message& m) { versionCheck.onReply(m.payload); });
+    dispatcher.on(code::kUpdate, [this](const Message& m) { update.onStart(m.payload); });
+    dispatcher.on(code::kUpdatePiece, [this](const Message& m) { update.onPiece(m.payload); });
+    dispatcher.on(code::kUpdateDone, [this](const Message& m) { update.onDone(m.payload); });
+    dispatcher.on(code::kUpdateError, [this](const Message&) { update.onError(); });
     dispatcher.on(code::kRead, [this](const Message& m) { deviceFetch.onDigestReply(m.payload); });
     dispatcher.on(code::kFileBegin, [this](const Message& m) { deviceFetch.onFileBegin(m.payload); });
     dispatcher.on(code::kFilePiece, [this](const Message& m) { deviceFetch.onFileChunk(m.payload); });

@@ -14,6 +14,7 @@
 #include "net/QtWaitTimer.h"
 #include "net/SocketSender.h"
 #include "plans/PlanSession.h"
+#include "update/UpdateDownload.h"
 #include "update/VersionCheck.h"
 
 #include <QObject>
@@ -53,6 +54,7 @@ public:
     OrgBrowser browser;
     DeviceFetch deviceFetch;
     PlanSession plans;
+    UpdateDownload update;
 
     // What a lost connection does: not connected, connectionLost (the window owner goes back to
     // the login window when the main window is open), and the keeper woken.

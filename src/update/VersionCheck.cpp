@@ -26,7 +26,8 @@ void VersionCheck::onReply(QByteArrayView payload)
         m_prompter.show(QStringLiteral(u"提示：发现新版本，请确定是否立即更新？"), box::kOkCancel | box::kInformation);
     if (answer == box::kAnswerOk)
         emit updateRequested();
-    emit endRequested();
+    else
+        emit endRequested();
 }
 
 } // namespace korvane

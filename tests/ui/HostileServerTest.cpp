@@ -3,6 +3,7 @@
 // window, the archive editor and the plan editor are open. Run under the sanitizers, a memory error fails it.
 #include "ClientUiFixture.h"
 #include "archive/ui/ArchiveWindow.h"
+#include "base/Prompter.h"
 #include "browser/ui/MainWindow.h"
 #include "plans/ui/PlanWindow.h"
 #include "wire/PackedBlock.h"
@@ -87,6 +88,8 @@ private slots:
         QVERIFY(ui.login);
         QVERIFY(plan);
         QVERIFY(!ui.client->records.state.ending);
+        // Cancel: OK would open the update window and wait in it for a download.
+        ui.prompter.script({korvane::box::kAnswerCancel});
         ui.client->dispatcher.dispatch(Pack(g(u"版本") + "v0.0-hostile"));
         QTRY_VERIFY(ui.client->records.state.ending);
     }

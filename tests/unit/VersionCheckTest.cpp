@@ -43,7 +43,7 @@ TEST(VersionCheck, EqualVersionIsConfirmedSilentlyThenReported)
     EXPECT_EQ(f.ends, 0);
 }
 
-TEST(VersionCheck, DifferentVersionSuspendsAsksAndEndsEitherWay)
+TEST(VersionCheck, DifferentVersionSuspendsAsksAndUpdatesOrEnds)
 {
     for (int answer : {kAnswerOk, kAnswerCancel}) {
         VersionFixture f;
@@ -55,7 +55,7 @@ TEST(VersionCheck, DifferentVersionSuspendsAsksAndEndsEitherWay)
         EXPECT_EQ(f.prompter.shown()[0].text, QStringLiteral(u"提示：发现新版本，请确定是否立即更新？"));
         EXPECT_EQ(f.prompter.shown()[0].flags, 65);
         EXPECT_EQ(f.updateWindows, answer == kAnswerOk ? 1 : 0);
-        EXPECT_EQ(f.ends, 1);
+        EXPECT_EQ(f.ends, answer == kAnswerOk ? 0 : 1); // after OK, the update window's closing ends it
         EXPECT_FALSE(f.records.state.versionChecked);
     }
 }
