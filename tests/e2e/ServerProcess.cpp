@@ -55,7 +55,12 @@ bool ServerProcess::launch(quint16 port)
         arguments.append(QStringLiteral("--demo"));
     arguments.append(m_extraArguments);
     m_process = std::make_unique<QProcess>();
-    m_process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    m_process->setProcessChannelMode(m_captureLog ? QProcess::SeparateChannels : QProcess::ForwardedErrorChannel);
+    if (m_captureLog) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QT_LOGGING_RULES"), m_loggingRules);
+        m_process->setProcessEnvironment(environment);
+    }
     m_process->start(executable(), arguments);
     if (!m_process->waitForStarted(10000)) {
         m_error = QStringLiteral("cannot start %1: %2").arg(executable(), m_process->errorString());
@@ -76,6 +81,19 @@ bool ServerProcess::launch(quint16 port)
     return m_port != 0;
 }
 
+void ServerProcess::captureLog(const QString& loggingRules)
+{
+    m_captureLog = true;
+    m_loggingRules = loggingRules;
+}
+
+QString ServerProcess::log()
+{
+    if (m_process)
+        m_log += m_process->readAllStandardError();
+    return QString::fromUtf8(m_log);
+}
+
 int ServerProcess::stop()
 {
     if (!m_process)
@@ -92,6 +110,8 @@ int ServerProcess::stop()
     }
     if (m_process->exitStatus() == QProcess::NormalExit)
         code = m_process->exitCode();
+    if (m_captureLog)
+        m_log += m_process->readAllStandardError();
     m_process.reset();
     return code;
 }

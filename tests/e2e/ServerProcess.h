@@ -39,6 +39,12 @@ public:
     // to be killed or crashed.
     int stop();
 
+    // Keeps the server's log (its standard error) for log() instead of passing it to the test's
+    // standard error, with `loggingRules` as its QT_LOGGING_RULES. Call before start().
+    void captureLog(const QString& loggingRules);
+    // What the server has logged so far (only after captureLog()).
+    QString log();
+
     bool running() const;
     quint16 port() const { return m_port; }
     QString databasePath() const;
@@ -70,6 +76,9 @@ private:
     quint16 m_port = 0;
     QString m_error;
     QString m_firstLine;
+    bool m_captureLog = false;
+    QString m_loggingRules;
+    QByteArray m_log;
 };
 
 } // namespace korvane::e2e
