@@ -69,6 +69,9 @@ RestartOutcome WriteRestartScript(const RestartRequest& request)
         return RestartOutcome::NotForThisPlatform;
     if (!FolderWritable(request.executable.parent_path()))
         return RestartOutcome::FolderNotWritable;
+    // The script renames "up.tem" in its working directory: that must be the executable's folder.
+    if (!fs::equivalent(request.executable.parent_path(), request.runDirectory, error))
+        return RestartOutcome::Failed;
 
     // The script runs in the run directory (the working directory) and names the staging
     // file, the old executable and itself relative to it.
