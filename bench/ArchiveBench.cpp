@@ -85,8 +85,8 @@ void BM_ParseAlone(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_LoadIntoWindow)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ParseAlone)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadIntoWindow)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true);
+BENCHMARK(BM_ParseAlone)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true);
 
 int main(int argc, char** argv)
 {
