@@ -1,6 +1,8 @@
 #include "platform/ExecutableFormat.h"
 
 #include <cstdint>
+#include <fstream>
+#include <string>
 
 namespace korvane::platform {
 namespace {
@@ -71,6 +73,15 @@ int NativeElfMachine()
 #else
     return 0;
 #endif
+}
+
+bool IsNativeExecutableFile(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::string head(4096, '\0');
+    in.read(head.data(), std::streamsize(head.size()));
+    head.resize(std::size_t(in.gcount()));
+    return IsNativeExecutable(head);
 }
 
 } // namespace korvane::platform

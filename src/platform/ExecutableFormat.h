@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <string_view>
 
 namespace korvane::platform {
@@ -29,5 +30,8 @@ int NativeElfMachine();
 // machine's class and architecture elsewhere. An update built for another platform must never
 // replace the running executable.
 bool IsNativeExecutable(std::string_view head);
+
+// The same test on the first 4 KiB of the file at `path`; false when it cannot be read.
+bool IsNativeExecutableFile(const std::filesystem::path& path);
 
 } // namespace korvane::platform

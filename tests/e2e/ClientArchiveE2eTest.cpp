@@ -1,6 +1,7 @@
 // The real client against the real server: open a demo device (download), edit and save it
 // (upload), and open it again.
 #include "ClientUiFixture.h"
+#include "DemoLogin.h"
 #include "ServerProcess.h"
 #include "archive/ui/ArchiveGridModel.h"
 #include "archive/ui/ArchiveGridView.h"
@@ -38,28 +39,6 @@ class ClientArchiveE2eTest : public QObject
     {
         QFile f(cachePath);
         return f.open(QIODevice::ReadOnly) && f.readAll().contains(gbk::encode(u"部件数量"));
-    }
-
-    // Logs in as admin01 (the connection must be up) and shows the devices of 锅炉车间.
-    static MainWindow* loginAndOpenUnit(ClientUi& ui)
-    {
-        ui.login->findChild<QLineEdit*>(QStringLiteral(u"编辑框_用户名"))->setText(QStringLiteral("admin01"));
-        ui.login->findChild<QLineEdit*>(QStringLiteral(u"编辑框_密码"))->setText(QStringLiteral("korvane1"));
-        ui.login->login();
-        if (!QTest::qWaitFor([&] { return ui.windows->main() != nullptr; }, 10000))
-            return nullptr;
-        MainWindow* main = ui.windows->main();
-        auto* tree = main->findChild<QTreeWidget*>(QStringLiteral(u"树型框1"));
-        const auto unit = [tree] {
-            return tree->findItems(QStringLiteral(u"锅炉车间"), Qt::MatchExactly | Qt::MatchRecursive);
-        };
-        if (!QTest::qWaitFor([&] { return !unit().isEmpty(); }, 10000))
-            return nullptr;
-        tree->setCurrentItem(unit().first());
-        auto* list = main->findChild<QListView*>(QStringLiteral(u"超表1"));
-        if (!QTest::qWaitFor([&] { return list->model()->rowCount() > 0; }, 10000))
-            return nullptr;
-        return main;
     }
 
 private slots:
@@ -155,7 +134,7 @@ private slots:
         ClientUi ui(server.port());
         QVERIFY(ui.login->startUp({}));
         QTRY_VERIFY_WITH_TIMEOUT(ui.client->records.state.connected, 10000);
-        MainWindow* main = loginAndOpenUnit(ui);
+        MainWindow* main = LogInAndOpenDemoUnit(ui);
         QVERIFY(main);
         auto* list = main->findChild<QListView*>(QStringLiteral(u"超表1"));
         list->selectionModel()->select(list->model()->index(0, 0), QItemSelectionModel::ClearAndSelect);
@@ -182,7 +161,7 @@ private slots:
 
         QVERIFY2(server.restart(), qPrintable(server.error()));
         QTRY_VERIFY_WITH_TIMEOUT(ui.client->records.state.connected, 20000);
-        main = loginAndOpenUnit(ui);
+        main = LogInAndOpenDemoUnit(ui);
         QVERIFY(main);
         ui.prompter.clear();
         ui.windows->browseDevice(deviceId.toInt());

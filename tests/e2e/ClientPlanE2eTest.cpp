@@ -3,6 +3,7 @@
 // recipient on another connection gets it as a notice when its minute comes (the server reads
 // its time from a clock file the test moves); marked and saved, it is gone and fires no more.
 #include "ClientUiFixture.h"
+#include "DemoLogin.h"
 #include "ServerProcess.h"
 #include "TestClient.h"
 #include "browser/ui/DeviceListPane.h"
@@ -27,28 +28,6 @@ using namespace korvane;
 class ClientPlanE2eTest : public QObject
 {
     Q_OBJECT
-
-    // Logs in as admin01 (the connection must be up) and shows the devices of 锅炉车间.
-    static MainWindow* loginAndOpenUnit(ClientUi& ui)
-    {
-        ui.login->findChild<QLineEdit*>(QStringLiteral(u"编辑框_用户名"))->setText(QStringLiteral("admin01"));
-        ui.login->findChild<QLineEdit*>(QStringLiteral(u"编辑框_密码"))->setText(QStringLiteral("korvane1"));
-        ui.login->login();
-        if (!QTest::qWaitFor([&] { return ui.windows->main() != nullptr; }, 10000))
-            return nullptr;
-        MainWindow* main = ui.windows->main();
-        auto* tree = main->findChild<QTreeWidget*>(QStringLiteral(u"树型框1"));
-        const auto unit = [tree] {
-            return tree->findItems(QStringLiteral(u"锅炉车间"), Qt::MatchExactly | Qt::MatchRecursive);
-        };
-        if (!QTest::qWaitFor([&] { return !unit().isEmpty(); }, 10000))
-            return nullptr;
-        tree->setCurrentItem(unit().first());
-        auto* list = main->findChild<QListView*>(QStringLiteral(u"超表1"));
-        if (!QTest::qWaitFor([&] { return list->model()->rowCount() > 0; }, 10000))
-            return nullptr;
-        return main;
-    }
 
     template <typename W>
     static W* find(QWidget* window, const char16_t* name)
@@ -99,7 +78,7 @@ private slots:
         ClientUi ui(server.port());
         QVERIFY(ui.login->startUp({}));
         QTRY_VERIFY_WITH_TIMEOUT(ui.client->records.state.connected, 10000);
-        MainWindow* main = loginAndOpenUnit(ui);
+        MainWindow* main = LogInAndOpenDemoUnit(ui);
         QVERIFY(main);
 
         // "计划定制(&P)" for the first device of the list.

@@ -4,7 +4,6 @@
 #include "platform/RestartScripts.h"
 
 #include <fcntl.h>
-#include <fstream>
 #include <spawn.h>
 #include <string>
 #include <sys/stat.h>
@@ -17,15 +16,6 @@ namespace korvane::platform {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string ReadHead(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::string head(4096, '\0');
-    in.read(head.data(), std::streamsize(head.size()));
-    head.resize(std::size_t(in.gcount()));
-    return head;
-}
 
 bool WriteWhole(int fd, const std::string& text)
 {
@@ -77,7 +67,7 @@ RestartOutcome WriteRestartScript(const RestartRequest& request)
     std::error_code error;
     if (!fs::is_regular_file(request.executable, error))
         return RestartOutcome::ExecutableMissing;
-    if (!IsNativeExecutable(ReadHead(request.staging)))
+    if (!IsNativeExecutableFile(request.staging))
         return RestartOutcome::NotForThisPlatform;
     const fs::path folder = request.executable.parent_path();
     if (::access(folder.c_str(), W_OK) != 0)

@@ -13,15 +13,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string ReadHead(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::string head(4096, '\0');
-    in.read(head.data(), std::streamsize(head.size()));
-    head.resize(std::size_t(in.gcount()));
-    return head;
-}
-
 // `text` in code page 936 (GBK), the encoding of the batch script.
 std::string ToGbk(const std::wstring& text)
 {
@@ -65,7 +56,7 @@ RestartOutcome WriteRestartScript(const RestartRequest& request)
     std::error_code error;
     if (!fs::is_regular_file(request.executable, error))
         return RestartOutcome::ExecutableMissing;
-    if (!IsNativeExecutable(ReadHead(request.staging)))
+    if (!IsNativeExecutableFile(request.staging))
         return RestartOutcome::NotForThisPlatform;
     if (!FolderWritable(request.executable.parent_path()))
         return RestartOutcome::FolderNotWritable;
