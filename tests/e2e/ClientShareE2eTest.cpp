@@ -28,7 +28,7 @@ class ClientShareE2eTest : public QObject
     {
         return window->findChild<W*>(QString::fromUtf16(name));
     }
-    // With KORVANE_SHOT_DIR set (under a real display), the whole screen as `name`.png.
+    // With KORVANE_SHOT_DIR set (under a real display), the window as `name`.png.
     static void screenshot(QWidget* window, const QString& name)
     {
         const QString dir = qEnvironmentVariable("KORVANE_SHOT_DIR");
@@ -37,7 +37,7 @@ class ClientShareE2eTest : public QObject
         window->raise();
         window->activateWindow();
         QTest::qWait(500); // let the X server draw before the picture is taken
-        QProcess::execute(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"),
+        QProcess::execute(QStringLiteral("import"), {QStringLiteral("-window"), QString::number(window->winId()),
                                                      dir + u'/' + name + QStringLiteral(".png")});
     }
 

@@ -86,8 +86,10 @@ void ShareWindow::showStatus(const QString& text)
 
 void ShareWindow::showFile(const QString& path, bool opened)
 {
+    // The box is narrower than most paths: the end, with the file name, stays in view.
     m_fileEdit->setText(path);
-    m_fileEdit->setCursorPosition(0);
+    m_fileEdit->setCursorPosition(int(path.size()));
+    m_fileEdit->setToolTip(path);
     // A file that cannot be read is said so; the identifier box keeps what it held.
     m_statusBar->setPartText(0, opened ? QString() : QStringLiteral(u"文件无法打开,未上传"));
 }
