@@ -49,10 +49,9 @@ int main(int argc, char** argv)
         korvane::WindowOwner windows(client);
         korvane::LoginWindow* login = windows.login();
         // Linux desktops find the share action through files in the user's data folder.
-        const QString desktopDataHome =
-            QOperatingSystemVersion::currentType() == QOperatingSystemVersion::Windows
-                ? QString()
-                : QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+        const QString desktopDataHome = QOperatingSystemVersion::currentType() == QOperatingSystemVersion::Windows
+                                            ? QString()
+                                            : QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
         if (login->startUp(QApplication::arguments().mid(1), launchDirectory, desktopDataHome)) {
             login->show();
             QApplication::exec();

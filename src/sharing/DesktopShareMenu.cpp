@@ -67,8 +67,8 @@ DesktopShareMenu::Outcome writeIfChanged(const QString& path, const QByteArray& 
     if (!file.open(QIODevice::WriteOnly))
         return DesktopShareMenu::Outcome::Failed;
     file.write(content);
-    QFileDevice::Permissions mode = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
-                                    | QFileDevice::ReadOther;
+    QFileDevice::Permissions mode =
+        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
     if (executable)
         mode |= QFileDevice::ExeOwner | QFileDevice::ExeGroup | QFileDevice::ExeOther;
     file.setPermissions(mode);
@@ -175,7 +175,8 @@ QList<DesktopShareMenu::Entry> DesktopShareMenu::write(const QString& dataHome, 
         refreshMimeCache(QFileInfo(entries.last().path).path());
     // Dolphin reads service menus of the user's folder only when they are executable.
     add(QStringLiteral("kio/servicemenus/") + kEntryName, serviceMenu, true);
-    add(QStringLiteral("nautilus/scripts/") + QString(caption).replace(QLatin1Char('/'), QLatin1Char('_')), script, true);
+    add(QStringLiteral("nautilus/scripts/") + QString(caption).replace(QLatin1Char('/'), QLatin1Char('_')), script,
+        true);
     return entries;
 }
 

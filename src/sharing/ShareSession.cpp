@@ -73,10 +73,10 @@ void ShareSession::pump()
     ShareUpload& upload = m_records.shareUpload;
     const QByteArray userName = m_records.user.userName;
     const QByteArray path = gbk::encode(upload.path);
-    const PullAnswer answer = AnswerUploadPull(
-        {upload.file, upload.path, code::kSharePiece, code::kShareDone,
-         [&](const QByteArray& digest) { return ShareDonePayload(userName, digest, path); }},
-        m_sender);
+    const PullAnswer answer =
+        AnswerUploadPull({upload.file, upload.path, code::kSharePiece, code::kShareDone,
+                          [&](const QByteArray& digest) { return ShareDonePayload(userName, digest, path); }},
+                         m_sender);
     if (answer == PullAnswer::Piece) {
         m_sent = upload.file->pos();
         emit progress(m_sent, m_size);

@@ -114,7 +114,9 @@ private slots:
         uploadedAndListed(ui, path);
         QWidget* window = ui.windows->shareWindow();
         const QString fileId = find<QLineEdit>(window, u"编辑框3")->text();
-        QVERIFY(find<PartStatusBar>(window, u"状态条1")->partText(0).endsWith(QStringLiteral(u"文件上传成功,请选择用户进行发送")));
+        QVERIFY(find<PartStatusBar>(window, u"状态条1")
+                    ->partText(0)
+                    .endsWith(QStringLiteral(u"文件上传成功,请选择用户进行发送")));
 
         auto* users = find<QListWidget>(window, u"选表1");
         users->item(2)->setCheckState(Qt::Checked); // dept01, offline
@@ -148,7 +150,8 @@ private slots:
         const QString path = makeFile(ui, QStringLiteral(u"交接 单.txt"), "handed at the login window");
         QProcess second;
         secondStart(ui, {path}, QStringLiteral("2"), second);
-        QVERIFY(QString::fromUtf8(second.readAllStandardError()).contains(QStringLiteral(u"程序已运行，是否现在打开窗口？")));
+        QVERIFY(QString::fromUtf8(second.readAllStandardError())
+                    .contains(QStringLiteral(u"程序已运行，是否现在打开窗口？")));
         QCOMPARE(ui.client->config.read(config::kHandedFile), gbk::encode(path));
         QVERIFY(!ui.windows->shareWindow());
 

@@ -124,9 +124,9 @@ private slots:
         {
             const char16_t* name;
             QRect place;
-        } controls[] = {{u"透明标签1", {8, 14, 56, 90}},   {u"编辑框1", {64, 8, 360, 24}},
-                        {u"按钮1", {440, 8, 80, 24}},      {u"编辑框2", {64, 45, 240, 24}},
-                        {u"编辑框3", {64, 82, 144, 24}},   {u"选表1", {0, 112, 624, 248}},
+        } controls[] = {{u"透明标签1", {8, 14, 56, 90}}, {u"编辑框1", {64, 8, 360, 24}},
+                        {u"按钮1", {440, 8, 80, 24}},    {u"编辑框2", {64, 45, 240, 24}},
+                        {u"编辑框3", {64, 82, 144, 24}}, {u"选表1", {0, 112, 624, 248}},
                         {u"状态条1", {0, 384, 629, 20}}};
         for (const auto& c : controls) {
             QWidget* control = find<QWidget>(QString::fromUtf16(c.name));
@@ -157,8 +157,7 @@ private slots:
         QTRY_COMPARE(sentCount(u"一完"), 1);
         QCOMPARE(sentCount(u"一传"), 3);
         QCOMPARE(status(), u"正在上传 2500 / 2500 字节"_qs);
-        QCOMPARE(lastPayload(u"一完"),
-                 "unit01[&0&]" + DigestText(QByteArray(2500, 'x')) + "[&0&]" + gbk::encode(path));
+        QCOMPARE(lastPayload(u"一完"), "unit01[&0&]" + DigestText(QByteArray(2500, 'x')) + "[&0&]" + gbk::encode(path));
 
         // A failed result changes nothing and asks for nothing.
         m_server->reply(g(u"一完"), g(u"成功"));

@@ -72,7 +72,8 @@ TEST_F(DesktopShareMenuTest, MimeTypesOfTheExtensionsInOrder)
     ASSERT_GE(types.size(), 3);
     EXPECT_EQ(types[0], QStringLiteral("text/plain"));
     EXPECT_TRUE(types.contains(QStringLiteral("image/png")));
-    EXPECT_TRUE(types.contains(QStringLiteral("application/vnd.openxmlformats-officedocument.wordprocessingml.document")));
+    EXPECT_TRUE(
+        types.contains(QStringLiteral("application/vnd.openxmlformats-officedocument.wordprocessingml.document")));
     EXPECT_EQ(types.count(QStringLiteral("image/png")), 1);
     EXPECT_FALSE(types.contains(QStringLiteral("application/octet-stream")));
 }
@@ -90,8 +91,8 @@ TEST_F(DesktopShareMenuTest, WritesTheThreeFilesOnceAndAgainOnlyOnChange)
     EXPECT_TRUE(application.contains("\nNoDisplay=true\n"));
     EXPECT_TRUE(application.contains("\nMimeType=text/plain;image/png;"));
     // Desktop-entry quoting: \" inside the quotes, and the backslash doubled in the value.
-    EXPECT_TRUE(application.contains("\nExec=\"" + dir.filePath(QStringLiteral("bin dir/it's \\\\\"korvane\\\\\"")).toUtf8()
-                                     + "\" %f\n"))
+    EXPECT_TRUE(application.contains(
+        "\nExec=\"" + dir.filePath(QStringLiteral("bin dir/it's \\\\\"korvane\\\\\"")).toUtf8() + "\" %f\n"))
         << application.toStdString();
     EXPECT_TRUE(read(kServiceMenu).contains("\nMimeType=text/plain;image/png;"));
     EXPECT_TRUE(QFileInfo(path(kServiceMenu)).isExecutable());

@@ -35,7 +35,8 @@ class ShareSessionTest : public testing::Test
 {
 protected:
     ShareSessionTest()
-        : config(dir.filePath(QStringLiteral("config.ini"))), dispatcher(records.lastMessage),
+        : config(dir.filePath(QStringLiteral("config.ini"))),
+          dispatcher(records.lastMessage),
           session(records, config, dispatcher, sender)
     {
         records.user.userName = "unit01";
@@ -148,9 +149,9 @@ TEST_F(ShareSessionTest, NewHandOffReplacesARunningUploadAndClosesItsFile)
     sender.sent.clear();
     for (int i = 0; i < 3; ++i)
         arrive(korvane::code::kSharePiece);
-    ASSERT_EQ(sentCodes(), (QList<QByteArray>{korvane::code::kSharePiece.toByteArray(),
-                                              korvane::code::kSharePiece.toByteArray(),
-                                              korvane::code::kShareDone.toByteArray()}));
+    ASSERT_EQ(sentCodes(),
+              (QList<QByteArray>{korvane::code::kSharePiece.toByteArray(), korvane::code::kSharePiece.toByteArray(),
+                                 korvane::code::kShareDone.toByteArray()}));
     EXPECT_EQ(sender.sent[0].second + sender.sent[1].second, second);
     EXPECT_TRUE(sender.sent[2].second.endsWith(korvane::gbk::encode(path)));
 }

@@ -29,8 +29,9 @@ protected:
     StartUp::Result startUp(int loginToken = 4242, const QStringList& arguments = {},
                             const QString& desktopDataHome = {})
     {
-        StartUp s{run,       config, records, prompter, store, loginToken, QStringLiteral("/opt/korvane/korvane"),
-                  arguments, {},     desktopDataHome};
+        StartUp s{
+            run,       config, records,        prompter, store, loginToken, QStringLiteral("/opt/korvane/korvane"),
+            arguments, {},     desktopDataHome};
         return s.run();
     }
 
@@ -174,15 +175,16 @@ TEST_F(StartUpTest, SecondStartWithAFileHandsItOverAndEnds)
         Qt::DirectConnection);
     receiver->moveToThread(&running);
     running.start();
-    writeConfig("[EFWindow]\r\nehwnd=" + QByteArray::number(receiver->token()) + "\r\nwhwnd=" +
-                QByteArray::number(receiver->token()) + "\r\n");
+    writeConfig("[EFWindow]\r\nehwnd=" + QByteArray::number(receiver->token())
+                + "\r\nwhwnd=" + QByteArray::number(receiver->token()) + "\r\n");
 
     EXPECT_EQ(startUp(5, file.split(QLatin1Char(' '))), StartUp::Result::EndProcess);
     EXPECT_EQ(taken, korvane::gbk::encode(QDir::toNativeSeparators(file)));
     EXPECT_TRUE(prompter.shown().isEmpty());
     EXPECT_FALSE(QFileInfo::exists(run.storePath()));
 
-    QMetaObject::invokeMethod(receiver, [receiver] { delete receiver; }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        receiver, [receiver] { delete receiver; }, Qt::BlockingQueuedConnection);
     running.quit();
     running.wait();
 }

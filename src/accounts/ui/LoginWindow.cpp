@@ -284,8 +284,7 @@ void LoginWindow::buildControls()
     m_focusFrame->stackUnder(m_userNameEdit);
 }
 
-bool LoginWindow::startUp(const QStringList& arguments, const QString& launchDirectory,
-                          const QString& desktopDataHome)
+bool LoginWindow::startUp(const QStringList& arguments, const QString& launchDirectory, const QString& desktopDataHome)
 {
     setWindowTitle(QStringLiteral("Korvane"));
     StartUp startUp{m_client.run,

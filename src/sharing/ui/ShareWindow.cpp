@@ -49,9 +49,9 @@ ShareWindow::~ShareWindow()
 
 void ShareWindow::buildControls()
 {
-    m_captions = placeControl(
-        new CaptionLabel(QStringLiteral(u"消息内容\r\n\r\n\r\n上传文件\r\n\r\n\r\n  上传ID"), this, 12.5),
-        "透明标签1", 8, 14, 56, 90);
+    m_captions =
+        placeControl(new CaptionLabel(QStringLiteral(u"消息内容\r\n\r\n\r\n上传文件\r\n\r\n\r\n  上传ID"), this, 12.5),
+                     "透明标签1", 8, 14, 56, 90);
     m_messageEdit = placeControl(new QLineEdit(this), "编辑框1", 64, 8, 360, 24);
     m_messageEdit->setValidator(new SingleLineValidator(m_messageEdit));
     m_sendButton = placeControl(new QPushButton(QStringLiteral(u"发送&S"), this), "按钮1", 440, 8, 80, 24);

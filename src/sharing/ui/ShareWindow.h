@@ -52,12 +52,12 @@ private:
     Client& m_client;
     int m_opening = 0;
 
-    CaptionLabel* m_captions = nullptr; // 透明标签1
-    QLineEdit* m_messageEdit = nullptr; // 编辑框1
-    QPushButton* m_sendButton = nullptr; // 按钮1
-    QLineEdit* m_fileEdit = nullptr;     // 编辑框2
-    QLineEdit* m_fileIdEdit = nullptr;   // 编辑框3
-    QListWidget* m_userList = nullptr;   // 选表1
+    CaptionLabel* m_captions = nullptr;   // 透明标签1
+    QLineEdit* m_messageEdit = nullptr;   // 编辑框1
+    QPushButton* m_sendButton = nullptr;  // 按钮1
+    QLineEdit* m_fileEdit = nullptr;      // 编辑框2
+    QLineEdit* m_fileIdEdit = nullptr;    // 编辑框3
+    QListWidget* m_userList = nullptr;    // 选表1
     PartStatusBar* m_statusBar = nullptr; // 状态条1
     QMenu* m_menu = nullptr;              // 右键
 };
