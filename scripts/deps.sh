@@ -9,6 +9,7 @@ packages=(
     zlib1g-dev libqrencode-dev libsodium-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth imagemagick xdotool fonts-wqy-microhei zbar-tools shellcheck
+    libglib2.0-bin desktop-file-utils
 )
 
 missing=()

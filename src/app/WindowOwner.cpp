@@ -10,6 +10,7 @@
 #include "browser/ui/MainWindow.h"
 #include "core/Client.h"
 #include "plans/ui/PlanWindow.h"
+#include "sharing/ui/ShareWindow.h"
 #include "update/ui/UpdateWindow.h"
 
 namespace korvane {
@@ -190,7 +191,15 @@ void WindowOwner::openUpdateWindow()
 
 void WindowOwner::handOffSharedFile()
 {
-    // The share hand-off is not built yet.
+    // One share window: a new hand-off reuses an open one, which keeps its identifier, message
+    // and user list until the next replies.
+    if (!m_shareWindow) {
+        auto* window = new ShareWindow(m_client);
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        m_shareWindow = window;
+    }
+    raiseExisting(m_shareWindow);
+    m_client.share.takeHandedFile();
 }
 
 void WindowOwner::showArchive()

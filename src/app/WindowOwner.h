@@ -37,6 +37,7 @@ public:
     QWidget* registerWindow() const { return m_registerWindow; }
     QWidget* settingsWindow() const { return m_settingsWindow; }
     QWidget* planWindow() const { return m_planWindow; }
+    QWidget* shareWindow() const { return m_shareWindow; }
 
     // Navigator
     void showMainWindow() override;

@@ -13,6 +13,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QIcon>
+#include <QOperatingSystemVersion>
+#include <QStandardPaths>
 
 #include <memory>
 
@@ -24,6 +26,8 @@ int main(int argc, char** argv)
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/pictures/app-icon.png")));
     korvane::InstallQtTranslations(app);
 
+    // A relative file argument names a file of the folder the program was started in.
+    const QString launchDirectory = QDir::currentPath();
     const QString runDirectory = korvane::RunDirectory::locate();
     QDir().mkpath(runDirectory);
     QDir::setCurrent(runDirectory);
@@ -44,7 +48,11 @@ int main(int argc, char** argv)
         korvane::Client client(runDirectory, *prompter);
         korvane::WindowOwner windows(client);
         korvane::LoginWindow* login = windows.login();
-        if (login->startUp(QApplication::arguments().mid(1))) {
+        // Linux desktops find the share action through files in the user's data folder.
+        const QString desktopDataHome = QOperatingSystemVersion::currentType() == QOperatingSystemVersion::Windows
+                                            ? QString()
+                                            : QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+        if (login->startUp(QApplication::arguments().mid(1), launchDirectory, desktopDataHome)) {
             login->show();
             QApplication::exec();
         }

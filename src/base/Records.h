@@ -3,6 +3,7 @@
 #include "base/ClientState.h"
 #include "base/CurrentUser.h"
 #include "base/DeviceIndex.h"
+#include "base/ShareUpload.h"
 #include "base/TransferState.h"
 #include "wire/Message.h"
 
@@ -19,6 +20,7 @@ struct Records
     QList<int> labelQueue; // item values of the devices waiting for QR labels, in list order
     QByteArray planTarget; // the caption of the list item the plan editor was opened for
     TransferState transfer;
+    ShareUpload shareUpload;
 };
 
 } // namespace korvane

@@ -4,6 +4,7 @@
 
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QPointer>
 #include <QRandomGenerator>
 
 #include <climits>
@@ -101,8 +102,11 @@ void WindowEndpoint::onConnection()
                     return; // wait for the rest
                 socket->read(newline + 1);
                 const QByteArray text = socket->read(size);
-                socket->write("ok\n");
+                // Acknowledged only once the receiver has acted: the sender waits for it.
+                QPointer<QLocalSocket> alive(socket);
                 emit textReceived(text);
+                if (alive)
+                    alive->write("ok\n");
             } else {
                 socket->abort();
             }

@@ -25,7 +25,8 @@ public:
     static bool isLive(int token);
     // Asks the window behind `token` to come to the front; true when it acknowledged.
     static bool requestRaise(int token);
-    // Hands `text` to the window behind `token`; true when it acknowledged.
+    // Hands `text` to the window behind `token`; true when it acknowledged, which it does once
+    // its textReceived handlers have returned.
     static bool sendText(int token, const QByteArray& text);
 
 signals:

@@ -22,6 +22,7 @@ Client::Client(const QString& runDirectory, Prompter& prompter_, QObject* parent
       browser(records, dispatcher),
       deviceFetch(records, sender, run, prompter_),
       plans(records, dispatcher, sender),
+      share(records, config, dispatcher, sender),
       update(run, sender, prompter_)
 {
     connect(&connection, &Connection::blockArrived, this,

@@ -14,6 +14,7 @@
 #include "net/QtWaitTimer.h"
 #include "net/SocketSender.h"
 #include "plans/PlanSession.h"
+#include "sharing/ShareSession.h"
 #include "update/UpdateDownload.h"
 #include "update/VersionCheck.h"
 
@@ -54,6 +55,7 @@ public:
     OrgBrowser browser;
     DeviceFetch deviceFetch;
     PlanSession plans;
+    ShareSession share;
     UpdateDownload update;
 
     // What a lost connection does: not connected, connectionLost (the window owner goes back to

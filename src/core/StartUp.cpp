@@ -9,10 +9,13 @@
 #include "base/WindowEndpoint.h"
 #include "core/CoreLog.h"
 #include "platform/ShareMenu.h"
+#include "sharing/DesktopShareMenu.h"
+#include "sharing/HandOff.h"
 #include "text/Gbk.h"
 #include "text/SplitText.h"
 #include "text/TextToInteger.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 namespace korvane {
@@ -27,13 +30,12 @@ StartUp::Result StartUp::run()
     state.frontWindowToken = TextToInteger(config.read(config::kMainWindow));
     LoadServerAddress(config, state);
 
-    const QString handedFile = recordHandedFile ? recordHandedFile(arguments) : QString();
-    const bool handedFileExists = !handedFile.isEmpty() && QFileInfo(handedFile).isFile();
+    const HandedFile handed = RecordHandedFile(config, arguments, launchDirectory);
 
-    if (handedFileExists && WindowEndpoint::isLive(state.handOffWindowToken)) {
+    if (handed.exists && WindowEndpoint::isLive(state.handOffWindowToken)) {
         qCInfo(lcCore) << "handing the file to the running instance";
-        if (signalHandOff)
-            signalHandOff(state.handOffWindowToken);
+        if (!SignalHandOff(state.handOffWindowToken))
+            qCInfo(lcCore) << "the running instance did not take the file";
         return Result::EndProcess;
     }
     if (WindowEndpoint::isLive(state.frontWindowToken)) {
@@ -48,12 +50,18 @@ StartUp::Result StartUp::run()
     state.showDeviceNames = config.read(config::kDisplayList) == "y";
 
     const QByteArray types = config.read(config::kShareTypes);
-    const std::string command = QFileInfo(executablePath).absoluteFilePath().toLocal8Bit().toStdString();
-    const std::string caption = QStringLiteral(u"一键分享").toLocal8Bit().toStdString();
+    const QString program = QFileInfo(executablePath).absoluteFilePath();
+    const QString caption = QStringLiteral(u"一键分享");
+    QList<QByteArray> extensions;
     for (QByteArrayView type : SplitText(types, "|")) {
-        if (!type.isEmpty())
-            platform::RegisterShareMenu(type.toByteArray().toStdString(), caption, command);
+        if (type.isEmpty())
+            continue;
+        extensions.append(type.toByteArray());
+        platform::RegisterShareMenu(type.toByteArray().toStdString(), caption.toLocal8Bit().toStdString(),
+                                    QDir::toNativeSeparators(program).toLocal8Bit().toStdString());
     }
+    if (!desktopDataHome.isEmpty())
+        DesktopShareMenu::write(desktopDataHome, extensions, caption, program);
 
     state.localVersion = kLocalVersion;
 

@@ -3,8 +3,6 @@
 #include <QString>
 #include <QStringList>
 
-#include <functional>
-
 namespace korvane {
 
 class ConfigFile;
@@ -25,12 +23,10 @@ struct StartUp
     int loginWindowToken = 0; // this instance's login window endpoint
     QString executablePath;   // for the file-manager entries
     QStringList arguments;    // the command line without the program name
-
-    // Stores the file named by the arguments for sharing and returns its path when it exists,
-    // else the empty text. The sharing feature fills it in.
-    std::function<QString(const QStringList&)> recordHandedFile;
-    // Hands the stored file to the running instance's hand-off endpoint.
-    std::function<void(int handOffToken)> signalHandOff;
+    QString launchDirectory;  // the folder the program was started in, for a relative file argument
+    // The desktop's data folder ($XDG_DATA_HOME) that receives the file-manager entries of the
+    // share action on Linux desktops; empty: none are written (Windows, tests).
+    QString desktopDataHome;
 
     enum class Result {
         Continue,

@@ -1,31 +1,18 @@
 #include "sharing/DeviceUpload.h"
 
 #include "base/Records.h"
-#include "net/Sender.h"
 #include "sharing/ChunkPump.h"
-#include "text/DigestText.h"
 #include "wire/MessageCodes.h"
-
-#include <QFile>
 
 namespace korvane {
 
 void PumpDeviceUpload(Records& records, Sender& sender)
 {
     TransferState& transfer = records.transfer;
-    QFileDevice* file = transfer.cacheFile.get();
-    if (!file || !file->isOpen() || !file->isReadable() || file->isWritable())
-        return;
-    if (const auto chunk = NextUploadChunk(*file)) {
-        sender.send(code::kUploadPiece, *chunk);
-        return;
-    }
-    transfer.closeFile();
-    QByteArray content;
-    QFile whole(transfer.cachePath);
-    if (whole.open(QIODevice::ReadOnly))
-        content = whole.readAll();
-    sender.send(code::kUploadDone, DigestText(content) + "[&0&]" + transfer.device.deviceNumber());
+    const QByteArray deviceNumber = transfer.device.deviceNumber();
+    AnswerUploadPull({transfer.cacheFile, transfer.cachePath, code::kUploadPiece, code::kUploadDone,
+                      [&](const QByteArray& digest) { return digest + "[&0&]" + deviceNumber; }},
+                     sender);
 }
 
 } // namespace korvane

@@ -7,11 +7,13 @@
 #include "base/RunDirectory.h"
 #include "base/ScriptedPrompter.h"
 #include "base/WindowEndpoint.h"
+#include "text/Gbk.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -24,10 +26,12 @@ class StartUpTest : public testing::Test
 protected:
     StartUpTest() : run(dir.path()), config(run.configPath()) {}
 
-    StartUp::Result startUp(int loginToken = 4242)
+    StartUp::Result startUp(int loginToken = 4242, const QStringList& arguments = {},
+                            const QString& desktopDataHome = {})
     {
-        StartUp s{run, config, records, prompter, store, loginToken, QStringLiteral("/opt/korvane/korvane"),
-                  {},  {},     {}};
+        StartUp s{
+            run,       config, records,        prompter, store, loginToken, QStringLiteral("/opt/korvane/korvane"),
+            arguments, {},     desktopDataHome};
         return s.run();
     }
 
@@ -148,6 +152,60 @@ TEST_F(StartUpTest, DamagedStoreIsRecoveredAndStartUpGoesOn)
     EXPECT_TRUE(prompter.shown().isEmpty());
     korvane::CredentialStore reopened;
     EXPECT_EQ(reopened.open(run.storePath(), "_93"), korvane::CredentialStore::OpenResult::Opened);
+}
+
+// A second start with an existing file while a client with a live hand-off endpoint runs: the
+// file goes through "exfile", the running client has acted on the signal before the second
+// start ends, and nothing is asked.
+TEST_F(StartUpTest, SecondStartWithAFileHandsItOverAndEnds)
+{
+    const QString file = dir.filePath(QStringLiteral(u"巡检 报告.txt"));
+    QFile(file).open(QIODevice::WriteOnly);
+
+    // The running client's hand-off endpoint, answering on a thread of its own.
+    QThread running;
+    auto* receiver = new korvane::WindowEndpoint;
+    QByteArray taken;
+    QObject::connect(
+        receiver, &korvane::WindowEndpoint::textReceived, receiver,
+        [&] {
+            taken = config.read("EFWindow", "exfile");
+            config.write("EFWindow", "exfile", "");
+        },
+        Qt::DirectConnection);
+    receiver->moveToThread(&running);
+    running.start();
+    writeConfig("[EFWindow]\r\nehwnd=" + QByteArray::number(receiver->token())
+                + "\r\nwhwnd=" + QByteArray::number(receiver->token()) + "\r\n");
+
+    EXPECT_EQ(startUp(5, file.split(QLatin1Char(' '))), StartUp::Result::EndProcess);
+    EXPECT_EQ(taken, korvane::gbk::encode(QDir::toNativeSeparators(file)));
+    EXPECT_TRUE(prompter.shown().isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(run.storePath()));
+
+    QMetaObject::invokeMethod(
+        receiver, [receiver] { delete receiver; }, Qt::BlockingQueuedConnection);
+    running.quit();
+    running.wait();
+}
+
+// On a Linux desktop every normal start writes the share action for the configured types; an
+// empty list writes none.
+TEST_F(StartUpTest, ShareActionForTheConfiguredTypes)
+{
+    const QString dataHome = dir.filePath(QStringLiteral("xdg-data"));
+    const QString entry = dataHome + QStringLiteral("/applications/korvane-share.desktop");
+    writeConfig("[share]\r\ntype=\r\n");
+    ASSERT_EQ(startUp(4242, {}, dataHome), StartUp::Result::Continue);
+    EXPECT_FALSE(QFileInfo::exists(entry));
+
+    writeConfig("[share]\r\ntype=txt|.png||jpg\r\n");
+    ASSERT_EQ(startUp(4242, {}, dataHome), StartUp::Result::Continue);
+    QFile file(entry);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray content = file.readAll();
+    EXPECT_TRUE(content.contains("\nMimeType=text/plain;image/png;image/jpeg;")) << content.toStdString();
+    EXPECT_TRUE(content.contains("\nExec=\"/opt/korvane/korvane\" %f\n")) << content.toStdString();
 }
 
 } // namespace

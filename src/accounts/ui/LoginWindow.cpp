@@ -284,7 +284,7 @@ void LoginWindow::buildControls()
     m_focusFrame->stackUnder(m_userNameEdit);
 }
 
-bool LoginWindow::startUp(const QStringList& arguments)
+bool LoginWindow::startUp(const QStringList& arguments, const QString& launchDirectory, const QString& desktopDataHome)
 {
     setWindowTitle(QStringLiteral("Korvane"));
     StartUp startUp{m_client.run,
@@ -295,8 +295,8 @@ bool LoginWindow::startUp(const QStringList& arguments)
                     m_endpoint->token(),
                     QCoreApplication::applicationFilePath(),
                     arguments,
-                    {},
-                    {}};
+                    launchDirectory,
+                    desktopDataHome};
     if (startUp.run() == StartUp::Result::EndProcess) {
         m_ended = true;
         return false;

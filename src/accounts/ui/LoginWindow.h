@@ -31,7 +31,10 @@ public:
     // The creation handler: start-up, then the remembered credentials, the status picture and
     // the keeper. Returns false when the process is to end at once (a second start, or a
     // store that cannot be opened).
-    bool startUp(const QStringList& arguments);
+    // `launchDirectory` resolves a relative file argument; `desktopDataHome` receives the share
+    // action's file-manager entries on Linux desktops (empty: none written).
+    bool startUp(const QStringList& arguments, const QString& launchDirectory = {},
+                 const QString& desktopDataHome = {});
 
     // KeeperView
     void setStatusText(const QString& text) override;

@@ -134,9 +134,9 @@ void MainWindow::buildControls()
         raise();
         activateWindow();
     });
-    // A second start hands its file over through the hidden box's text.
-    connect(m_handOffEndpoint, &WindowEndpoint::textReceived, this,
-            [this](const QByteArray& text) { m_handOffBox->setText(gbk::decode(text)); });
+    // A second start stored its file in "exfile" and signals the hand-off endpoint: the share
+    // window takes the file before the second start is answered.
+    connect(m_handOffEndpoint, &WindowEndpoint::textReceived, this, [this] { m_navigator.handOffSharedFile(); });
 }
 
 void MainWindow::buildMenus()

@@ -1,0 +1,52 @@
+#include "sharing/SharePayloads.h"
+
+#include "text/Gbk.h"
+#include "text/SplitText.h"
+
+namespace korvane {
+namespace {
+
+constexpr QByteArrayView kFieldSeparator = "[&0&]";
+
+QByteArray Join(const QList<QByteArray>& fields)
+{
+    return fields.join(kFieldSeparator.toByteArray());
+}
+
+} // namespace
+
+QByteArray ShareBeginPayload(const QByteArray& userName, const QByteArray& fileName)
+{
+    return Join({userName, fileName});
+}
+
+QByteArray ShareDonePayload(const QByteArray& userName, const QByteArray& digest, const QByteArray& path)
+{
+    return Join({userName, digest, path});
+}
+
+std::optional<QByteArray> ParseShareResult(QByteArrayView payload)
+{
+    const QList<QByteArrayView> fields = SplitText(payload, kFieldSeparator);
+    if (fields.size() < 2 || fields[0] != QByteArrayView(gbk::encode(u"成功")) || fields[1].isEmpty())
+        return std::nullopt;
+    return fields[1].toByteArray();
+}
+
+QList<QByteArray> ParseShareUsers(QByteArrayView payload)
+{
+    QList<QByteArray> names;
+    for (const QByteArrayView name : SplitText(payload, kFieldSeparator)) {
+        if (name != QByteArrayView("@all"))
+            names.append(name.toByteArray());
+    }
+    return names;
+}
+
+QByteArray ShareMessagePayload(const QByteArray& userName, const QByteArray& recipients, const QByteArray& content,
+                               const QByteArray& fileId, const QByteArray& nickname)
+{
+    return Join({userName, recipients, content, fileId, nickname});
+}
+
+} // namespace korvane

@@ -1,0 +1,250 @@
+// The share upload through the pump it shares with the archive upload, the hand-off receiver,
+// and the replies the share window takes.
+#include "sharing/ShareSession.h"
+
+#include "FakeSeams.h"
+#include "TestText.h"
+#include "base/ConfigFile.h"
+#include "base/Records.h"
+#include "net/Dispatcher.h"
+#include "text/DigestText.h"
+#include "wire/MessageCodes.h"
+#include "wire/PackedBlock.h"
+
+#include <QDir>
+#include <QFile>
+#include <QPointer>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using korvane::ShareSession;
+
+namespace {
+
+QByteArray bytes(qsizetype size)
+{
+    QByteArray content(size, Qt::Uninitialized);
+    for (qsizetype i = 0; i < size; ++i)
+        content[i] = char(i * 31 + 7);
+    return content;
+}
+
+class ShareSessionTest : public testing::Test
+{
+protected:
+    ShareSessionTest()
+        : config(dir.filePath(QStringLiteral("config.ini"))),
+          dispatcher(records.lastMessage),
+          session(records, config, dispatcher, sender)
+    {
+        records.user.userName = "unit01";
+        records.user.nickname = g(u"锅炉车间");
+    }
+
+    // A file of `content` handed over as a second start would: its path in "exfile".
+    QString hand(const QString& name, const QByteArray& content)
+    {
+        const QString path = QDir::toNativeSeparators(dir.filePath(name));
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(content);
+        file.close();
+        config.write("EFWindow", "exfile", korvane::gbk::encode(path));
+        session.takeHandedFile();
+        return path;
+    }
+    void arrive(QByteArrayView code, const QByteArray& payload = {})
+    {
+        dispatcher.dispatch(korvane::Pack(code.toByteArray() + payload));
+    }
+    QList<QByteArray> sentCodes() const
+    {
+        QList<QByteArray> codes;
+        for (const auto& [code, payload] : sender.sent)
+            codes.append(code);
+        return codes;
+    }
+
+    QTemporaryDir dir;
+    korvane::Records records;
+    korvane::ConfigFile config;
+    korvane::Dispatcher dispatcher;
+    RecordingSender sender;
+    ShareSession session;
+};
+
+struct PumpCase
+{
+    qsizetype size;
+    QList<qsizetype> pieces; // sent before "一完"
+};
+
+class SharePumpTest : public ShareSessionTest, public testing::WithParamInterface<PumpCase>
+{};
+
+TEST_P(SharePumpTest, PiecesOfAThousandBytesThenTheEnd)
+{
+    const QByteArray content = bytes(GetParam().size);
+    const QString path = hand(QStringLiteral(u"巡检 报告.xlsx"), content);
+    ASSERT_EQ(sender.sent.size(), 1);
+    EXPECT_EQ(sender.sent[0].first, korvane::code::kShareBegin.toByteArray());
+    EXPECT_EQ(sender.sent[0].second, "unit01[&0&]" + g(u"巡检 报告.xlsx"));
+    sender.sent.clear();
+
+    const qsizetype pulls = GetParam().pieces.size() + 1;
+    for (qsizetype i = 0; i < pulls; ++i)
+        arrive(korvane::code::kSharePiece);
+    ASSERT_EQ(sender.sent.size(), pulls);
+    QByteArray sentBytes;
+    for (qsizetype i = 0; i < GetParam().pieces.size(); ++i) {
+        EXPECT_EQ(sender.sent[i].first, korvane::code::kSharePiece.toByteArray());
+        EXPECT_EQ(sender.sent[i].second.size(), GetParam().pieces[i]);
+        sentBytes += sender.sent[i].second;
+    }
+    EXPECT_EQ(sentBytes, content);
+    EXPECT_EQ(sender.sent.last().first, korvane::code::kShareDone.toByteArray());
+    EXPECT_EQ(sender.sent.last().second,
+              "unit01[&0&]" + korvane::DigestText(content) + "[&0&]" + korvane::gbk::encode(path));
+    EXPECT_TRUE(records.shareUpload.path.isEmpty());
+    EXPECT_FALSE(records.shareUpload.file);
+
+    // A pull after the end, with no file open, is ignored.
+    arrive(korvane::code::kSharePiece);
+    EXPECT_EQ(sender.sent.size(), pulls);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, SharePumpTest,
+                         testing::Values(PumpCase{2500, {1000, 1000, 500}}, PumpCase{2000, {1000, 1000}},
+                                         PumpCase{0, {}}, PumpCase{999, {999}}));
+
+TEST_F(ShareSessionTest, PullBeforeAnyHandOffIsIgnored)
+{
+    arrive(korvane::code::kSharePiece);
+    EXPECT_TRUE(sender.sent.isEmpty());
+}
+
+TEST_F(ShareSessionTest, ProgressCountsTheBytesSent)
+{
+    QSignalSpy progress(&session, &ShareSession::progress);
+    hand(QStringLiteral("a.bin"), bytes(2500));
+    for (int i = 0; i < 4; ++i)
+        arrive(korvane::code::kSharePiece);
+    ASSERT_EQ(progress.size(), 3);
+    EXPECT_EQ(progress[0], (QVariantList{qint64(1000), qint64(2500)}));
+    EXPECT_EQ(progress[2], (QVariantList{qint64(2500), qint64(2500)}));
+}
+
+TEST_F(ShareSessionTest, NewHandOffReplacesARunningUploadAndClosesItsFile)
+{
+    hand(QStringLiteral("first.bin"), bytes(3000));
+    arrive(korvane::code::kSharePiece);
+    QPointer<QFileDevice> first = records.shareUpload.file.get();
+    ASSERT_TRUE(first);
+
+    const QByteArray second = bytes(1500);
+    const QString path = hand(QStringLiteral("second.bin"), second);
+    EXPECT_FALSE(first); // closed and released
+    sender.sent.clear();
+    for (int i = 0; i < 3; ++i)
+        arrive(korvane::code::kSharePiece);
+    ASSERT_EQ(sentCodes(),
+              (QList<QByteArray>{korvane::code::kSharePiece.toByteArray(), korvane::code::kSharePiece.toByteArray(),
+                                 korvane::code::kShareDone.toByteArray()}));
+    EXPECT_EQ(sender.sent[0].second + sender.sent[1].second, second);
+    EXPECT_TRUE(sender.sent[2].second.endsWith(korvane::gbk::encode(path)));
+}
+
+TEST_F(ShareSessionTest, ExfileIsClearedWhateverFollows)
+{
+    QSignalSpy handed(&session, &ShareSession::fileHanded);
+    for (const QByteArray& value : {QByteArray(), QByteArray("/no/such/file.txt"), dir.path().toUtf8()}) {
+        config.write("EFWindow", "exfile", value);
+        session.takeHandedFile();
+        EXPECT_EQ(config.read("EFWindow", "exfile"), "");
+    }
+    EXPECT_TRUE(handed.isEmpty());
+    EXPECT_TRUE(sender.sent.isEmpty());
+}
+
+TEST_F(ShareSessionTest, FileThatCannotBeOpenedIsShownButNotAnnounced)
+{
+    QSignalSpy handed(&session, &ShareSession::fileHanded);
+    const QString path = dir.filePath(QStringLiteral("locked.txt"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    ASSERT_TRUE(file.setPermissions(QFileDevice::WriteOwner));
+    if (QFile(path).open(QIODevice::ReadOnly))
+        GTEST_SKIP() << "running with rights that read any file";
+    config.write("EFWindow", "exfile", korvane::gbk::encode(path));
+    session.takeHandedFile();
+    ASSERT_EQ(handed.size(), 1);
+    EXPECT_EQ(handed[0], (QVariantList{path, false}));
+    EXPECT_TRUE(sender.sent.isEmpty());
+    arrive(korvane::code::kSharePiece);
+    EXPECT_TRUE(sender.sent.isEmpty());
+}
+
+TEST_F(ShareSessionTest, RepliesAreDroppedWhileTheWindowIsClosed)
+{
+    QSignalSpy succeeded(&session, &ShareSession::uploadSucceeded);
+    QSignalSpy users(&session, &ShareSession::usersArrived);
+    QSignalSpy answered(&session, &ShareSession::messageAnswered);
+    const auto arriveAll = [&] {
+        arrive(korvane::code::kShareDone, g(u"成功[&0&]SF000001"));
+        arrive(korvane::code::kShareUsers, "@all[&0&]a[&0&]b");
+        arrive(korvane::code::kShareMessage, g(u"消息已发送"));
+    };
+    arriveAll();
+    EXPECT_TRUE(sender.sent.isEmpty());
+    EXPECT_EQ(succeeded.size() + users.size() + answered.size(), 0);
+
+    const int opening = session.open();
+    arriveAll();
+    EXPECT_EQ(succeeded.size(), 1);
+    EXPECT_EQ(users.size(), 1);
+    EXPECT_EQ(answered.size(), 1);
+    ASSERT_EQ(sentCodes(), QList<QByteArray>{korvane::code::kShareUsers.toByteArray()});
+    EXPECT_EQ(sender.sent[0].second, "");
+
+    session.close(opening);
+    arriveAll();
+    EXPECT_EQ(succeeded.size() + users.size() + answered.size(), 3);
+}
+
+TEST_F(ShareSessionTest, OnlySuccessWithAnIdentifierCounts)
+{
+    session.open();
+    QSignalSpy succeeded(&session, &ShareSession::uploadSucceeded);
+    for (const QByteArray& payload : {QByteArray(), g(u"成功"), g(u"成功[&0&]"), g(u"失败[&0&]校验失败"),
+                                      g(u"成功了[&0&]SF1"), QByteArray("[&0&]SF000001")}) {
+        arrive(korvane::code::kShareDone, payload);
+    }
+    EXPECT_TRUE(succeeded.isEmpty());
+    EXPECT_TRUE(sender.sent.isEmpty());
+    arrive(korvane::code::kShareDone, g(u"成功[&0&]SF000009[&0&]more"));
+    ASSERT_EQ(succeeded.size(), 1);
+    EXPECT_EQ(succeeded[0][0].toByteArray(), "SF000009");
+}
+
+TEST_F(ShareSessionTest, UserListWithoutAll)
+{
+    session.open();
+    QSignalSpy users(&session, &ShareSession::usersArrived);
+    arrive(korvane::code::kShareUsers, "@all[&0&]admin01[&0&]" + g(u"张三") + "[&0&]@all[&0&]dept01[&0&]");
+    ASSERT_EQ(users.size(), 1);
+    EXPECT_EQ(users[0][0].value<QList<QByteArray>>(), (QList<QByteArray>{"admin01", g(u"张三"), "dept01"}));
+}
+
+TEST_F(ShareSessionTest, MessageCarriesItsFiveFields)
+{
+    session.sendMessage("dept01|unit02", g(u"请查收"), "SF000003");
+    ASSERT_EQ(sender.sent.size(), 1);
+    EXPECT_EQ(sender.sent[0].first, korvane::code::kShareMessage.toByteArray());
+    EXPECT_EQ(sender.sent[0].second,
+              "unit01[&0&]dept01|unit02[&0&]" + g(u"请查收") + "[&0&]SF000003[&0&]" + g(u"锅炉车间"));
+}
+
+} // namespace
