@@ -10,7 +10,7 @@ packages=(
     # the label pages; Qt HTTP Server's CMake package needs Qt WebSockets, which Debian does not pull in
     qt6-httpserver-dev qt6-websockets-dev libfontconfig-dev
     libgtest-dev libgmock-dev libbenchmark-dev
-    xvfb xauth imagemagick xdotool fonts-wqy-microhei zbar-tools shellcheck
+    xvfb xauth imagemagick xdotool fonts-wqy-microhei zbar-tools shellcheck dbus-daemon
 )
 
 missing=()

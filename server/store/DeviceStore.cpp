@@ -64,7 +64,8 @@ std::optional<DeviceRecord> DeviceStore::findByNumber(QByteArrayView number) con
 
 QList<DeviceRecord> DeviceStore::findByQrPage(QByteArrayView qrPage) const
 {
-    QSqlQuery q = m_db.prepare(QStringLiteral("SELECT %1 FROM devices d WHERE d.qr_page = ? ORDER BY d.id").arg(kColumns));
+    QSqlQuery q =
+        m_db.prepare(QStringLiteral("SELECT %1 FROM devices d WHERE d.qr_page = ? ORDER BY d.id").arg(kColumns));
     q.addBindValue(Blob(qrPage));
     return readAll(q);
 }

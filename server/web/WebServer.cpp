@@ -2,11 +2,11 @@
 
 #include "text/Gbk.h"
 #include "web/DevicePage.h"
+#include "web/GuardedTcpServer.h"
 #include "web/PageName.h"
 #include "web/WebLog.h"
 
 #include <QHostAddress>
-#include <QTcpServer>
 #include <QUrlQuery>
 
 namespace korvane::server {
@@ -63,14 +63,15 @@ bool WebServer::listen(const QString& host, quint16 port, QString* error)
         *error = QStringLiteral("not an IP address: %1").arg(host);
         return false;
     }
-    const quint16 bound = m_http.listen(address, port);
-    if (bound == 0) {
-        const QList<QTcpServer*> servers = m_http.servers();
-        *error = servers.isEmpty() ? QStringLiteral("cannot listen") : servers.last()->errorString();
+    auto* tcp = new GuardedTcpServer(this);
+    if (!tcp->listen(address, port)) {
+        *error = tcp->errorString();
+        delete tcp;
         return false;
     }
+    m_http.bind(tcp);
     m_address = address.toString();
-    m_port = bound;
+    m_port = tcp->serverPort();
     return true;
 }
 

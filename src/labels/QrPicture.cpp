@@ -2,10 +2,9 @@
 
 #include "labels/LabelsLog.h"
 
-#include <qrencode.h>
-
 #include <algorithm>
 #include <memory>
+#include <qrencode.h>
 
 namespace korvane {
 namespace {

@@ -30,8 +30,8 @@ QFont labelFont(int points, bool bold)
 // Text with its top left corner at `topLeft`, without a background box and never cut.
 void drawText(QPainter& painter, QPoint topLeft, const QString& text)
 {
-    painter.drawText(QRect(topLeft, QSize(kLabelWidth * 4, kLabelHeight)), Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip,
-                     text);
+    painter.drawText(QRect(topLeft, QSize(kLabelWidth * 4, kLabelHeight)),
+                     Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip, text);
 }
 
 } // namespace

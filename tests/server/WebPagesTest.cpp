@@ -26,24 +26,23 @@ TEST_P(PageNameTest, onlyPlainNamesArePages)
     EXPECT_EQ(PageNameOfPath(QString::fromLatin1(GetParam().path)), GetParam().page);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Paths, PageNameTest,
-    testing::Values(NameCase{"plain", "/up/qr/sb10001-01.html", QByteArray("sb10001-01")},
-                    NameCase{"utf8", "/up/qr/%E6%B3%B51.html", g(u"泵1")},
-                    NameCase{"encodedDot", "/up/qr/a%2Eb.html", QByteArray("a.b")},
-                    NameCase{"empty", "/up/qr/.html", std::nullopt},
-                    NameCase{"noSuffix", "/up/qr/sb10001-01", std::nullopt},
-                    NameCase{"otherSuffix", "/up/qr/sb10001-01.htm", std::nullopt},
-                    NameCase{"subfolder", "/up/qr/a/b.html", std::nullopt},
-                    NameCase{"encodedSlash", "/up/qr/..%2F..%2Fserver.db.html", std::nullopt},
-                    NameCase{"backslash", "/up/qr/a%5Cb.html", std::nullopt},
-                    NameCase{"dotted", "/up/qr/..html", std::nullopt},
-                    NameCase{"control", "/up/qr/a%0Ab.html", std::nullopt},
-                    NameCase{"zeroByte", "/up/qr/a%00.html", std::nullopt},
-                    NameCase{"notUtf8", "/up/qr/%FF%FE.html", std::nullopt},
-                    NameCase{"notGbk", "/up/qr/%F0%9F%98%80.html", std::nullopt},
-                    NameCase{"otherPrefix", "/qr/a.html", std::nullopt}),
-    [](const testing::TestParamInfo<NameCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Paths, PageNameTest,
+                         testing::Values(NameCase{"plain", "/up/qr/sb10001-01.html", QByteArray("sb10001-01")},
+                                         NameCase{"utf8", "/up/qr/%E6%B3%B51.html", g(u"泵1")},
+                                         NameCase{"encodedDot", "/up/qr/a%2Eb.html", QByteArray("a.b")},
+                                         NameCase{"empty", "/up/qr/.html", std::nullopt},
+                                         NameCase{"noSuffix", "/up/qr/sb10001-01", std::nullopt},
+                                         NameCase{"otherSuffix", "/up/qr/sb10001-01.htm", std::nullopt},
+                                         NameCase{"subfolder", "/up/qr/a/b.html", std::nullopt},
+                                         NameCase{"encodedSlash", "/up/qr/..%2F..%2Fserver.db.html", std::nullopt},
+                                         NameCase{"backslash", "/up/qr/a%5Cb.html", std::nullopt},
+                                         NameCase{"dotted", "/up/qr/..html", std::nullopt},
+                                         NameCase{"control", "/up/qr/a%0Ab.html", std::nullopt},
+                                         NameCase{"zeroByte", "/up/qr/a%00.html", std::nullopt},
+                                         NameCase{"notUtf8", "/up/qr/%FF%FE.html", std::nullopt},
+                                         NameCase{"notGbk", "/up/qr/%F0%9F%98%80.html", std::nullopt},
+                                         NameCase{"otherPrefix", "/qr/a.html", std::nullopt}),
+                         [](const testing::TestParamInfo<NameCase>& info) { return info.param.name; });
 
 TEST(PasswordGateTest, rightPasswordOpensAndWrongOnesAreLimitedPerPage)
 {

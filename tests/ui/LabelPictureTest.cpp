@@ -57,7 +57,7 @@ private slots:
         QCOMPARE(label.size(), QSize(600, 420));
         QCOMPARE(QColor(label.pixel(5, 5)), QColor(30, 66, 153));
         QCOMPARE(QColor(label.pixel(595, 415)), QColor(30, 66, 153)); // outside the rectangle
-        QCOMPARE(QColor(label.pixel(20, 380)), QColor(Qt::white));   // inside it, below the text
+        QCOMPARE(QColor(label.pixel(20, 380)), QColor(Qt::white));    // inside it, below the text
         QCOMPARE(QColor(label.pixel(12, 102)), QColor(Qt::white));
 
         // The three finder patterns lie in (370,150)-(570,350), module for module: the code is
@@ -91,7 +91,8 @@ private slots:
         for (int y = 0; y < label.height(); ++y) {
             for (int x = 365; x < label.width(); ++x) {
                 if (isDark(label.pixel(x, y)))
-                    QVERIFY2(QRect(370, 150, 200, 200).contains(x, y), qPrintable(QStringLiteral("%1,%2").arg(x).arg(y)));
+                    QVERIFY2(QRect(370, 150, 200, 200).contains(x, y),
+                             qPrintable(QStringLiteral("%1,%2").arg(x).arg(y)));
             }
         }
         QVERIFY(isWhite(label.pixel(372, 152)));

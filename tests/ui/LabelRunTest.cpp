@@ -34,10 +34,14 @@ QByteArray archiveOf(const Device& device)
     QList<QByteArray> values;
     for (int i = 0; i < device.recordFields; ++i) {
         names.append("F" + QByteArray::number(i));
-        values.append(i == 0 ? g(u"离心泵") : i == 1 ? device.number : i == 7 ? "2023-9-1" : i == 13 ? g(u"王建国") : "-");
+        values.append(i == 0    ? g(u"离心泵")
+                      : i == 1  ? device.number
+                      : i == 7  ? "2023-9-1"
+                      : i == 13 ? g(u"王建国")
+                                : "-");
     }
-    return names.join('\t') + "\r\n" + values.join('\t') + "\t[&0&]" + g(u"序号\t部件名称") + "[&0&]"
-           + g(u"序号\t日期") + "[&0&]";
+    return names.join('\t') + "\r\n" + values.join('\t') + "\t[&0&]" + g(u"序号\t部件名称") + "[&0&]" + g(u"序号\t日期")
+           + "[&0&]";
 }
 
 const QByteArray kTree = g(u"生产部[#0#]10000[#1#]一车间[#0#]10001");
@@ -98,7 +102,8 @@ class LabelRunTest : public QObject
         for (int i = first; i < total; ++i) {
             QTRY_VERIFY(reads() > i);
             const QByteArray id = m_server->withCode(g(u"读取"))[i].payload.split('[').first();
-            m_server->reply(g(u"读取"), DigestText(m_ui->readFile(QStringLiteral("buffer/%1.h").arg(QString::fromLatin1(id)))));
+            m_server->reply(g(u"读取"),
+                            DigestText(m_ui->readFile(QStringLiteral("buffer/%1.h").arg(QString::fromLatin1(id)))));
         }
         QVERIFY(m_server->awaitMarker(m_ui->client->sender));
         QCOMPARE(reads(), total);
@@ -132,8 +137,8 @@ private slots:
         for (const QString& number : {QStringLiteral("101"), QStringLiteral("102"), QStringLiteral("103")}) {
             const QString path = labelPath(QStringLiteral("N-%1.jpg").arg(number));
             QCOMPARE(QImage(path).size(), QSize(600, 420));
-            QCOMPARE(ReadQrCode(path), std::optional<QByteArray>("http://labels.test:8888/up/qr/p" + number.toLatin1()
-                                                                 + ".html"));
+            QCOMPARE(ReadQrCode(path),
+                     std::optional<QByteArray>("http://labels.test:8888/up/qr/p" + number.toLatin1() + ".html"));
         }
         // The file manager shows the last label once for the whole run.
         QCOMPARE(m_ui->folders.shown, QStringList{labelPath(QStringLiteral("N-103.jpg"))});

@@ -1,8 +1,9 @@
 // The label's four lines, the page address it encodes, and the host that address names.
+#include "labels/LabelText.h"
+
 #include "TestText.h"
 #include "archive/CellGrid.h"
 #include "base/ConfigFile.h"
-#include "labels/LabelText.h"
 #include "labels/PageAddress.h"
 
 #include <QFile>
@@ -30,7 +31,7 @@ TEST(LabelTextTest, linesComeFromRows0_1_13_And7)
     grid.setCell(0, 1, g(u"离心泵"));
     grid.setCell(13, 1, g(u"王建国"));
     EXPECT_EQ(LabelText(grid), std::optional<QByteArray>(g(u"设备名称：离心泵\r\n设备编号：value1\r\n负责人：王建国\r\n"
-                                                             u"投入时间：value7")));
+                                                           u"投入时间：value7")));
 }
 
 TEST(LabelTextTest, shortRecordsAndRecordsWithoutValuesGiveNoLabel)
@@ -62,7 +63,8 @@ INSTANTIATE_TEST_SUITE_P(
                     AddressCase{"unreservedKept", "a.b_c~d", "http://labels.test:8888/up/qr/a.b_c~d.html"},
                     // GBK from the server, written as UTF-8 in the address.
                     AddressCase{"chinese", g(u"泵1"), "http://labels.test:8888/up/qr/%E6%B3%B51.html"},
-                    AddressCase{"separatorsEncoded", "a/b?c#d e%", "http://labels.test:8888/up/qr/a%2Fb%3Fc%23d%20e%25.html"}),
+                    AddressCase{"separatorsEncoded", "a/b?c#d e%",
+                                "http://labels.test:8888/up/qr/a%2Fb%3Fc%23d%20e%25.html"}),
     [](const testing::TestParamInfo<AddressCase>& info) { return info.param.name; });
 
 struct HostCase
@@ -86,16 +88,15 @@ TEST_P(LabelHostTest, configuredHostOrTheDefault)
     EXPECT_EQ(LabelHost(ConfigFile(path)), GetParam().host);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Hosts, LabelHostTest,
-    testing::Values(HostCase{"missing", "[server]\r\nip=10.0.0.1\r\n", kDefaultLabelHost},
-                    HostCase{"empty", "[label]\r\nhost=\r\n", kDefaultLabelHost},
-                    HostCase{"name", "[label]\r\nhost=qr.plant.example\r\n", "qr.plant.example"},
-                    HostCase{"address", "[LABEL]\r\nHost= 192.168.1.20 \r\n", "192.168.1.20"},
-                    // Anything that would change the address's meaning is not a host.
-                    HostCase{"withPort", "[label]\r\nhost=qr.example:80\r\n", kDefaultLabelHost},
-                    HostCase{"withPath", "[label]\r\nhost=evil.example/x?\r\n", kDefaultLabelHost},
-                    HostCase{"withUser", "[label]\r\nhost=a@b\r\n", kDefaultLabelHost}),
-    [](const testing::TestParamInfo<HostCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Hosts, LabelHostTest,
+                         testing::Values(HostCase{"missing", "[server]\r\nip=10.0.0.1\r\n", kDefaultLabelHost},
+                                         HostCase{"empty", "[label]\r\nhost=\r\n", kDefaultLabelHost},
+                                         HostCase{"name", "[label]\r\nhost=qr.plant.example\r\n", "qr.plant.example"},
+                                         HostCase{"address", "[LABEL]\r\nHost= 192.168.1.20 \r\n", "192.168.1.20"},
+                                         // Anything that would change the address's meaning is not a host.
+                                         HostCase{"withPort", "[label]\r\nhost=qr.example:80\r\n", kDefaultLabelHost},
+                                         HostCase{"withPath", "[label]\r\nhost=evil.example/x?\r\n", kDefaultLabelHost},
+                                         HostCase{"withUser", "[label]\r\nhost=a@b\r\n", kDefaultLabelHost}),
+                         [](const testing::TestParamInfo<HostCase>& info) { return info.param.name; });
 
 } // namespace

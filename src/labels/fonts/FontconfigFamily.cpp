@@ -3,7 +3,6 @@
 #include "labels/LabelFont.h"
 
 #include <fontconfig/fontconfig.h>
-
 #include <memory>
 
 namespace korvane {
@@ -19,8 +18,8 @@ QString SystemChineseSansFamily()
     FcConfigSubstitute(nullptr, pattern.get(), FcMatchPattern);
     FcDefaultSubstitute(pattern.get());
     FcResult result = FcResultNoMatch;
-    const std::unique_ptr<FcPattern, decltype(&FcPatternDestroy)> match(
-        FcFontMatch(nullptr, pattern.get(), &result), &FcPatternDestroy);
+    const std::unique_ptr<FcPattern, decltype(&FcPatternDestroy)> match(FcFontMatch(nullptr, pattern.get(), &result),
+                                                                        &FcPatternDestroy);
     if (!match)
         return {};
     // Only a font that covers Chinese counts: the best match may be a Latin font.
