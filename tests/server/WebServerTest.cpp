@@ -45,7 +45,8 @@ protected:
         ASSERT_TRUE(web->listen(QStringLiteral("127.0.0.1"), 0, &error)) << error.toStdString();
     }
 
-    // Sends `request` on a new connection and returns all the server answered until it closed.
+    // Sends `request` on a new connection and returns the answer: its head and as many body
+    // bytes as its Content-Length says (empty when none came within ten seconds).
     QByteArray exchange(const QByteArray& request)
     {
         QTcpSocket socket;
@@ -54,11 +55,21 @@ protected:
             return {};
         socket.write(request);
         QByteArray answer;
+        const auto complete = [&answer] {
+            const qsizetype headEnd = answer.indexOf("\r\n\r\n");
+            if (headEnd < 0)
+                return false;
+            const QByteArray head = answer.left(headEnd).toLower();
+            const qsizetype field = head.indexOf("content-length:");
+            const qsizetype length =
+                field < 0 ? 0 : head.mid(field + 15, head.indexOf("\r\n", field) - field - 15).trimmed().toLongLong();
+            return answer.size() >= headEnd + 4 + length;
+        };
         waitFor([&] {
             answer += socket.readAll();
-            return socket.state() == QAbstractSocket::UnconnectedState;
+            return complete() || socket.state() == QAbstractSocket::UnconnectedState;
         });
-        return answer + socket.readAll();
+        return complete() ? answer : QByteArray();
     }
 
     std::unique_ptr<WebServer> web;
