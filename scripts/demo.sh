@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # The demo: installs what is missing, builds the server and the client in build/ (Release),
 # starts korvane-server with a demo database on 127.0.0.1:20116, and starts the client with a
-# demo run directory pointed at it. Closing the client stops the server.
+# demo run directory pointed at it. Closing the client stops the server. The server also serves the
+# device pages that QR labels point to on 127.0.0.1:8888 (any free port with --port 0), and the
+# demo's labels name 127.0.0.1 as their host.
 #
 # Without a display (or with --headless) the client runs under Xvfb: the script saves a
 # screenshot of its first window, prints the path, and stops both.
@@ -73,16 +75,20 @@ trap cleanup EXIT
 trap 'exit 130' INT TERM
 
 log="$demo/server.log"
-"$bin/korvane-server" --listen "127.0.0.1:$port" --db "$demo/server.db" --demo >"$log" 2>&1 &
+web_port=8888
+if [ "$port" = 0 ]; then
+    web_port=0
+fi
+"$bin/korvane-server" --listen "127.0.0.1:$port" --db "$demo/server.db" --demo --web "127.0.0.1:$web_port" >"$log" 2>&1 &
 server_pid=$!
 pids+=("$server_pid")
 for _ in $(seq 1 600); do # up to a minute on a busy machine
-    if grep -q '^listening on ' "$log" 2>/dev/null; then
+    if grep -q '^web on ' "$log" 2>/dev/null; then
         break
     fi
     if ! kill -0 "$server_pid" 2>/dev/null; then
         cat "$log" >&2
-        echo "the server did not start (is port $port taken?)" >&2
+        echo "the server did not start (is port $port or $web_port taken?)" >&2
         exit 1
     fi
     sleep 0.1
@@ -94,13 +100,19 @@ if [ -z "$listening" ]; then
     exit 1
 fi
 port=${listening##*:}
+web=$(grep -m 1 '^web on ' "$log" || true)
 echo "korvane-server: $listening, database $demo/server.db, log $log"
+echo "label pages: http://${web#web on }/up/qr/<page>.html (e.g. sb10001-01)"
 echo "demo accounts (password korvane1): admin01 (999999), audit01 (888888), dept01 (10000), unit01 (10001)"
 
 # Point the demo run directory at the server; a configuration of an earlier run that already
 # does so is kept with the options chosen in it.
 if ! tr -d '\r' 2>/dev/null <"$run/config/config.ini" | grep -qx "port=$port"; then
     printf '[server]\r\nip=127.0.0.1\r\nport=%s\r\n' "$port" >"$run/config/config.ini"
+fi
+# The demo's labels point at the demo server's pages.
+if ! tr -d '\r' 2>/dev/null <"$run/config/config.ini" | grep -qx '\[label\]'; then
+    printf '[label]\r\nhost=127.0.0.1\r\n' >>"$run/config/config.ini"
 fi
 # The user guide that "帮助主题(&H)" opens, in the run directory as in an installation.
 if [ -d "$bin/help" ]; then

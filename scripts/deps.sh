@@ -7,9 +7,11 @@ packages=(
     build-essential cmake ninja-build pkg-config ccache python3
     qt6-base-dev libqt6sql6-sqlite libgl-dev qt6-translations-l10n
     zlib1g-dev libqrencode-dev libsodium-dev
+    # the label pages; Qt HTTP Server's CMake package needs Qt WebSockets, which Debian does not pull in
+    qt6-httpserver-dev qt6-websockets-dev libfontconfig-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth imagemagick xdotool fonts-wqy-microhei zbar-tools shellcheck
-    libglib2.0-bin desktop-file-utils
+    libglib2.0-bin desktop-file-utils dbus-daemon
 )
 
 missing=()

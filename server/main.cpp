@@ -7,6 +7,7 @@
 #include "core/ServerLog.h"
 #include "store/Database.h"
 #include "text/Gbk.h"
+#include "web/WebServer.h"
 
 #include <QCoreApplication>
 #include <QTextStream>
@@ -33,7 +34,19 @@ int serve(const ServerOptions& options, const Database& db, QTextStream& out, QT
         err << "cannot listen on " << options.host << ':' << options.port << ": " << error << '\n';
         return 1;
     }
+    // The label pages, on the same event loop.
+    std::unique_ptr<WebServer> web;
+    if (options.web) {
+        web = std::make_unique<WebServer>(db);
+        if (!web->listen(options.webHost, options.webPort, &error)) {
+            err << "cannot serve the web pages on " << options.webHost << ':' << options.webPort << ": " << error
+                << '\n';
+            return 1;
+        }
+    }
     out << "listening on " << server.address() << ':' << server.port() << '\n';
+    if (web)
+        out << "web on " << web->address() << ':' << web->port() << '\n';
     out.flush();
     UnixSignals stopOnSignal([](int signal) {
         qCInfo(lcServer) << "stopping on signal" << signal;

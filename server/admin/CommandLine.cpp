@@ -21,6 +21,7 @@ QString UsageText()
         "usage:\n"
         "  korvane-server --listen HOST:PORT --db FILE [--demo] [--updates DIR] [--version TEXT]\n"
         "                 [--piece-size N] [--schedule-tick-ms N] [--level-poll-ms N] [--clock-file FILE]\n"
+        "                 [--web HOST:PORT]\n"
         "  korvane-server --db FILE COMMAND ...\n"
         "\n"
         "server options:\n"
@@ -31,6 +32,8 @@ QString UsageText()
         "  --version TEXT       version text announced to clients (default v1.2)\n"
         "  --piece-size N       bytes per download piece (default 4096)\n"
         "  --clock-file FILE    for tests: local time read from FILE (yyyy-MM-ddTHH:mm:ss) when plans are due\n"
+        "  --web HOST:PORT      also serve the device pages that QR labels point to (default off; port 0\n"
+        "                       picks a free one; the second line says \"web on HOST:PORT\")\n"
         "\n"
         "admin commands:\n"
         "  user add NAME PASSWORD NICKNAME [LEVEL [QQ]]   (PASSWORD - reads it from standard input)\n"
@@ -79,13 +82,19 @@ CommandLine ParseCommandLine(const QStringList& arguments)
         const auto text = value(i);
         if (!text)
             return failed(QStringLiteral("%1 needs a value").arg(word));
-        if (word == QStringLiteral("--listen")) {
+        if (word == QStringLiteral("--listen") || word == QStringLiteral("--web")) {
             const qsizetype colon = text->lastIndexOf(u':');
             const auto port = colon < 0 ? std::nullopt : number(text->mid(colon + 1), 0, 65535);
             if (colon <= 0 || !port)
-                return failed(QStringLiteral("--listen wants HOST:PORT, not %1").arg(*text));
-            o.host = text->left(colon);
-            o.port = quint16(*port);
+                return failed(QStringLiteral("%1 wants HOST:PORT, not %2").arg(word, *text));
+            if (word == QStringLiteral("--web")) {
+                o.web = true;
+                o.webHost = text->left(colon);
+                o.webPort = quint16(*port);
+            } else {
+                o.host = text->left(colon);
+                o.port = quint16(*port);
+            }
         } else if (word == QStringLiteral("--db")) {
             o.databasePath = *text;
         } else if (word == QStringLiteral("--updates")) {

@@ -18,6 +18,9 @@ struct ServerOptions
     int scheduleTickMs = 15000;  // how often plan items are checked
     int levelPollMs = 1000;      // how often the database is checked for level changes
     QString clockFile;           // for tests: the server's local time is read from this file
+    bool web = false;            // serve the label pages (--web HOST:PORT)
+    QString webHost;
+    quint16 webPort = 0;
 };
 
 } // namespace korvane::server

@@ -62,6 +62,14 @@ std::optional<DeviceRecord> DeviceStore::findByNumber(QByteArrayView number) con
     return readDevice(q);
 }
 
+QList<DeviceRecord> DeviceStore::findByQrPage(QByteArrayView qrPage) const
+{
+    QSqlQuery q =
+        m_db.prepare(QStringLiteral("SELECT %1 FROM devices d WHERE d.qr_page = ? ORDER BY d.id").arg(kColumns));
+    q.addBindValue(Blob(qrPage));
+    return readAll(q);
+}
+
 QList<DeviceRecord> DeviceStore::findByText(QByteArrayView text) const
 {
     QSqlQuery q = m_db.prepare(

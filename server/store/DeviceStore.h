@@ -46,6 +46,9 @@ public:
     std::optional<DeviceRecord> find(qint64 id) const;
     std::optional<DeviceRecord> findByNumber(QByteArrayView number) const;
 
+    // Devices whose label page is `qrPage`, in the order of their ids.
+    QList<DeviceRecord> findByQrPage(QByteArrayView qrPage) const;
+
     // Devices whose number or name is `text`.
     QList<DeviceRecord> findByText(QByteArrayView text) const;
 

@@ -163,7 +163,7 @@ void WindowOwner::browseDevice(int itemValue)
 
 void WindowOwner::makeLabels()
 {
-    m_client.deviceFetch.fetchDevice(0, true);
+    m_client.labels.start();
 }
 
 void WindowOwner::openPlanWindow()
@@ -212,8 +212,9 @@ void WindowOwner::showArchive()
     }
     window->showDevice();
     if (m_client.records.transfer.labelMode) {
-        // Labels are not built yet: the label mode never shows the editor.
+        // The label is made from the archive as the editor holds it; the editor stays hidden.
         window->hide();
+        m_client.labels.makeDeviceLabel(window->recordGrid());
         return;
     }
     window->show();

@@ -26,7 +26,7 @@ DeviceFetch::DeviceFetch(Records& records, Sender& sender, const RunDirectory& r
     : QObject(parent), m_records(records), m_sender(sender), m_run(run), m_prompter(prompter)
 {}
 
-void DeviceFetch::fetchDevice(int itemValue, bool labelMode)
+bool DeviceFetch::fetchDevice(int itemValue, bool labelMode)
 {
     QDir().mkpath(m_run.bufferDir());
     QDir().mkpath(m_run.path(QStringLiteral("buffer/up")));
@@ -34,10 +34,10 @@ void DeviceFetch::fetchDevice(int itemValue, bool labelMode)
     if (!m_records.labelQueue.isEmpty())
         itemValue = m_records.labelQueue.takeFirst();
     if (itemValue <= 0)
-        return;
+        return false;
     const qsizetype entry = m_records.deviceIndex.findById(QByteArray::number(itemValue));
     if (entry < 0)
-        return;
+        return false;
 
     TransferState& transfer = m_records.transfer;
     transfer.labelMode = labelMode;
@@ -49,6 +49,7 @@ void DeviceFetch::fetchDevice(int itemValue, bool labelMode)
     m_transfers = 0;
     m_sender.send(code::kRead, transfer.device.deviceId() + "[&0&]" + transfer.device.deviceNumber() + "[&0&]"
                                    + m_records.user.userName);
+    return true;
 }
 
 void DeviceFetch::onDigestReply(QByteArrayView payload)

@@ -32,8 +32,8 @@ public:
                 QObject* parent = nullptr);
 
     // Opens the device whose list item value is `itemValue` (its device id); nothing happens
-    // for a value that is not in the device index.
-    void fetchDevice(int itemValue, bool labelMode);
+    // for a value that is not in the device index. Returns whether the device was asked for.
+    bool fetchDevice(int itemValue, bool labelMode);
     void onDigestReply(QByteArrayView payload);
     void onFileBegin(QByteArrayView payload);
     void onFileChunk(QByteArrayView payload);

@@ -20,6 +20,7 @@ inline constexpr ConfigKey kHandedFile{"EFWindow", "exfile", ""};
 inline constexpr ConfigKey kStayOnTop{"EFWindow", "front", ""};
 inline constexpr ConfigKey kMinimizeOnClose{"EFWindow", "minimize", ""};
 inline constexpr ConfigKey kDisplayList{"display", "list", ""};
+inline constexpr ConfigKey kLabelHost{"label", "host", ""}; // the host of the label pages
 inline constexpr ConfigKey kShareTypes{"share", "type", "txt|xls|xlsx|doc|docx|docx|ppt|pptx|jpg|bmp|jpeg|gif|png"};
 } // namespace config
 

@@ -21,6 +21,7 @@ Client::Client(const QString& runDirectory, Prompter& prompter_, QObject* parent
       account(records, dispatcher, sender, prompter_),
       browser(records, dispatcher),
       deviceFetch(records, sender, run, prompter_),
+      labels(records, deviceFetch, run, config, prompter_),
       plans(records, dispatcher, sender),
       share(records, config, dispatcher, sender),
       update(run, sender, prompter_)

@@ -7,6 +7,7 @@
 #include "base/Records.h"
 #include "base/RunDirectory.h"
 #include "browser/OrgBrowser.h"
+#include "labels/LabelMaker.h"
 #include "net/Connection.h"
 #include "net/ConnectionKeeper.h"
 #include "net/ConnectionLink.h"
@@ -54,6 +55,7 @@ public:
     AccountSession account;
     OrgBrowser browser;
     DeviceFetch deviceFetch;
+    LabelMaker labels;
     PlanSession plans;
     ShareSession share;
     UpdateDownload update;

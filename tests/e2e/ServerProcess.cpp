@@ -45,6 +45,7 @@ bool ServerProcess::launch(quint16 port)
     m_error.clear();
     m_firstLine.clear();
     m_port = 0;
+    m_webPort = 0;
     if (!m_dir.isValid()) {
         m_error = QStringLiteral("no temporary folder");
         return false;
@@ -78,6 +79,19 @@ bool ServerProcess::launch(quint16 port)
         return false;
     }
     m_port = quint16(match.captured(1).toUInt());
+    if (m_extraArguments.contains(QStringLiteral("--web"))) {
+        while (!m_process->canReadLine() && m_process->state() == QProcess::Running && !deadline.hasExpired())
+            m_process->waitForReadyRead(int(qMax<qint64>(1, deadline.remainingTime())));
+        const QString second = QString::fromUtf8(m_process->readLine()).trimmed();
+        static const QRegularExpression web(QStringLiteral("^web on 127\\.0\\.0\\.1:(\\d+)$"));
+        const QRegularExpressionMatch webMatch = web.match(second);
+        if (!webMatch.hasMatch()) {
+            m_error = QStringLiteral("the server's second line was \"%1\"").arg(second);
+            stop();
+            return false;
+        }
+        m_webPort = quint16(webMatch.captured(1).toUInt());
+    }
     return m_port != 0;
 }
 

@@ -53,6 +53,9 @@ public:
     const QString& error() const { return m_error; }
     // The first line the server printed, e.g. "listening on 127.0.0.1:40123".
     const QString& firstLine() const { return m_firstLine; }
+    // With "--web HOST:PORT" among the extra arguments: the port of its second line, "web on
+    // 127.0.0.1:PORT" (0 without --web).
+    quint16 webPort() const { return m_webPort; }
 
     // Runs an admin command on this server's database (the server may be running), e.g.
     // admin({"user", "set-level", "unit01", "20001"}). `input` is written to its standard input.
@@ -74,6 +77,7 @@ private:
     bool m_demo = true;
     std::unique_ptr<QProcess> m_process;
     quint16 m_port = 0;
+    quint16 m_webPort = 0;
     QString m_error;
     QString m_firstLine;
     bool m_captureLog = false;

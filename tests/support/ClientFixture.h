@@ -7,12 +7,21 @@
 #include "FakeSeams.h"
 #include "NestedLoopPrompter.h"
 #include "core/Client.h"
+#include "labels/FolderShower.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <memory>
+
+// Records the files a label run asks the file manager to show, instead of opening one.
+class RecordingFolderShower : public korvane::FolderShower
+{
+public:
+    void showInFolder(const QString& filePath) override { shown.append(filePath); }
+    QStringList shown;
+};
 
 struct ClientFixture
 {
@@ -23,6 +32,7 @@ struct ClientFixture
         if (!configText.isEmpty())
             writeFile(QStringLiteral("config/config.ini"), configText);
         client = std::make_unique<korvane::Client>(dir.path(), prompter);
+        client->labels.setFolderShower(folders);
     }
     ~ClientFixture() { client.reset(); }
 
@@ -54,5 +64,7 @@ struct ClientFixture
     NestedLoopPrompter prompter;
     // For windows that take a sender: what they would have sent, without a connection.
     RecordingSender sender;
+    // What label runs showed in the file manager; no test opens a real one.
+    RecordingFolderShower folders;
     std::unique_ptr<korvane::Client> client;
 };

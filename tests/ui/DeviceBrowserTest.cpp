@@ -223,9 +223,8 @@ private slots:
     {
         QTest::addColumn<int>("level");
         QTest::addColumn<bool>("labelsEnabled");
-        // Labels cannot be made yet: the item is disabled for every level, so nothing fills the
-        // label queue that the next browse would take first.
-        QTest::newRow("administrator") << 999999 << false;
+        // Auditors change nothing and make no labels.
+        QTest::newRow("administrator") << 999999 << true;
         QTest::newRow("auditor") << 888888 << false;
     }
     void listMenuStatesAndActions()
@@ -255,9 +254,14 @@ private slots:
         item(QStringLiteral(u"浏览(&O)"))->trigger();
         QCOMPARE(m_browsed, QList<int>{101});
         item(QStringLiteral(u"生成二维码(&T)"))->trigger();
-        const QList<int> expectedQueue = labelsEnabled ? QList<int>{101, 103} : QList<int>{};
+        // The selected items in list order; the first is being fetched, the rest wait.
+        const QList<int> expectedQueue = labelsEnabled ? QList<int>{103} : QList<int>{};
         QCOMPARE(m_ui->client->records.labelQueue, expectedQueue);
         QCOMPARE(m_labelRuns, labelsEnabled ? 1 : 0);
+        if (labelsEnabled) {
+            QTRY_COMPARE(m_server->withCode(g(u"读取")).size(), 2); // after the browse above
+            QVERIFY(m_server->withCode(g(u"读取")).last().payload.startsWith("101[&0&]AB-100[&0&]"));
+        }
         item(QStringLiteral(u"计划定制(&P)"))->trigger();
         QCOMPARE(m_ui->client->records.planTarget, QByteArray("AB-100"));
         QCOMPARE(m_planOpens, 1);

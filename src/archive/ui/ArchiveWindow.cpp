@@ -232,6 +232,11 @@ QString ArchiveWindow::recordCell(int row, int column) const
     return gbk::decode(m_recordModel->grid().cell(row, column));
 }
 
+const CellGrid& ArchiveWindow::recordGrid() const
+{
+    return m_recordModel->grid();
+}
+
 void ArchiveWindow::closeWithQuestion()
 {
     if (m_modified && m_client.records.user.permissionLevel == kAdministratorLevel) {

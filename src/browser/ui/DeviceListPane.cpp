@@ -1,5 +1,6 @@
 #include "browser/ui/DeviceListPane.h"
 
+#include "accounts/LoginRules.h"
 #include "base/ConfigFile.h"
 #include "browser/ui/DeviceListModel.h"
 #include "core/Client.h"
@@ -141,9 +142,8 @@ void DeviceListPane::popupMenu(const QPoint& globalPos)
 {
     const bool hasCurrent = currentRow() >= 0;
     m_browseAction->setEnabled(hasCurrent);
-    // Labels cannot be made yet: the item stays disabled, so that nothing fills the label queue
-    // (a filled queue would make the next browse open a queued device instead of the chosen one).
-    m_labelAction->setEnabled(false);
+    // Auditors read but change nothing; labels are not for them.
+    m_labelAction->setEnabled(hasCurrent && m_client.records.user.permissionLevel != kAuditorLevel);
     m_planAction->setEnabled(hasCurrent);
     m_menu->popup(globalPos);
 }

@@ -1,0 +1,5 @@
+#include "web/WebLog.h"
+
+namespace korvane::server {
+Q_LOGGING_CATEGORY(lcWeb, "korvane.server.web", QtInfoMsg)
+} // namespace korvane::server

@@ -1,0 +1,27 @@
+#include "labels/LabelText.h"
+
+#include "archive/CellGrid.h"
+#include "text/Gbk.h"
+
+namespace korvane {
+
+std::optional<QByteArray> LabelText(const CellGrid& record)
+{
+    if (record.rowCount() < 14 || record.columnCount() < 2)
+        return std::nullopt;
+    const std::pair<const char16_t*, int> lines[] = {
+        {u"设备名称：", 0},
+        {u"设备编号：", 1},
+        {u"负责人：", 13},
+        {u"投入时间：", 7},
+    };
+    QByteArray text;
+    for (const auto& [caption, row] : lines) {
+        if (!text.isEmpty())
+            text += "\r\n";
+        text += gbk::encode(caption) + record.cell(row, 1);
+    }
+    return text;
+}
+
+} // namespace korvane
