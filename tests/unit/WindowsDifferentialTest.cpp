@@ -104,8 +104,9 @@ TEST(WindowsDifferential, GbkDecodesEveryDoubleByteSequenceAsCodePage936)
             const QString decoded = gbk::decode(QByteArrayView(bytes, 2));
             EXPECT_EQ(Units(decoded), answers[at]) << std::hex << lead << " " << trail;
             // What decodes encodes back to the same two bytes.
-            if (answers[at] != "-")
+            if (answers[at] != "-") {
                 EXPECT_EQ(gbk::encode(decoded), QByteArray(bytes, 2)) << std::hex << lead << " " << trail;
+            }
             ++at;
             ++compared;
         }
