@@ -165,8 +165,7 @@ QByteArray ConfigFile::read(QByteArrayView section, QByteArrayView key, QByteArr
 {
     const QByteArray content = readAll(m_path);
     const KeyPlace place = locate(content, trimmed(section), trimmed(key));
-    if (!place.keyLine)
-    {
+    if (!place.keyLine) {
         // The fallback loses its trailing blanks (not its leading ones) and its quotes.
         qsizetype end = fallback.size();
         while (end > 0 && (fallback[end - 1] == ' ' || fallback[end - 1] == '\t'))

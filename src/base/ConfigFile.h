@@ -13,8 +13,8 @@ namespace korvane {
 // lines before the first section belong to the section named "", a "[" line without "]" is no
 // section, values are trimmed, one pair of quotes ("..." or '...') around a value is taken off,
 // and values are read up to kMaxValueLength bytes. A missing key reads as the given fallback
-// without its trailing blanks and unquoted the same way. Values are GBK bytes. Every read looks at the file afresh, so a value written by another instance is
-// seen at once.
+// without its trailing blanks and unquoted the same way. Values are GBK bytes. Every read looks
+// at the file afresh, so a value written by another instance is seen at once.
 //
 // A write keeps every other line of the file as it was, adds the section when it is missing,
 // and replaces the file atomically, so a crash never leaves a torn file.

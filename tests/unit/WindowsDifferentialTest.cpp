@@ -67,7 +67,8 @@ TEST(WindowsDifferential, ConfigFileAnswersAsPrivateProfileStrings)
         const std::string theirs = windows[answer++];
         const std::string prefix = step.line + " => [";
         ASSERT_EQ(theirs.rfind(prefix, 0), 0u) << "recorded answers are for other cases: " << theirs;
-        const std::string windowsValue = AsCString(Unescape(theirs.substr(prefix.size(), theirs.size() - prefix.size() - 1)));
+        const std::string windowsValue =
+            AsCString(Unescape(theirs.substr(prefix.size(), theirs.size() - prefix.size() - 1)));
         EXPECT_EQ(Escape(ours), Escape(windowsValue)) << step.line;
     }
     EXPECT_EQ(answer, windows.size());
@@ -92,6 +93,13 @@ TEST(WindowsDifferential, GbkDecodesEveryDoubleByteSequenceAsCodePage936)
     ASSERT_TRUE(gbk::available());
     const std::vector<std::string> windows = Lines(ReadData("gbk-answers.txt"));
     ASSERT_EQ(windows.size(), 1u + 0x7E);
+    // A byte 0x80..0xFF alone.
+    const std::vector<std::string> singles = SplitAt(windows[0], ' ');
+    ASSERT_EQ(singles.size(), 129u);
+    for (int byte = 0x80; byte <= 0xFF; ++byte) {
+        const char bytes[] = {char(byte)};
+        EXPECT_EQ(Units(gbk::decode(QByteArrayView(bytes, 1))), singles[std::size_t(byte - 0x7F)]) << std::hex << byte;
+    }
     int compared = 0;
     for (int lead = 0x81; lead <= 0xFE; ++lead) {
         const std::vector<std::string> answers = SplitAt(windows[std::size_t(lead - 0x80)], ' ');

@@ -80,7 +80,11 @@ inline std::string Escape(std::string_view bytes)
 // Lines starting with "#" and blank lines between steps are comments.
 struct ProfileStep
 {
-    enum Kind { File, Read, Write } kind = File;
+    enum Kind {
+        File,
+        Read,
+        Write
+    } kind = File;
     std::string line; // the step's line as written, to head its answer
     std::string file;
     std::string section, key, value; // value: the default of a read, the value of a write

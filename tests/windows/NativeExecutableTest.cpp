@@ -1,9 +1,8 @@
 #include "platform/ExecutableFormat.h"
 
-#include <windows.h>
-
 #include <filesystem>
 #include <fstream>
+#include <windows.h>
 
 #include <gtest/gtest.h>
 
@@ -18,7 +17,9 @@ TEST(NativeExecutable, ThisProgramIsNativeAndATextIsNot)
     EXPECT_TRUE(IsNativeExecutableFile(self));
 
     std::string elf(64, '\0');
-    elf.replace(0, 4, "\x7F" "ELF");
+    elf.replace(0, 4,
+                "\x7F"
+                "ELF");
     elf[4] = 1;
     elf[5] = 1;
     elf[18] = 3; // i386

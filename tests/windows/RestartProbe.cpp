@@ -1,9 +1,8 @@
 // Stands in for the client in the restart test: when started, it writes its own path (UTF-8)
 // to "started.txt" beside itself and ends.
-#include <windows.h>
-
 #include <fstream>
 #include <string>
+#include <windows.h>
 
 int main()
 {
@@ -12,8 +11,8 @@ int main()
     std::wstring self(buffer, length);
     const std::wstring folder = self.substr(0, self.find_last_of(L'\\'));
     char utf8[4096] = {};
-    const int size = WideCharToMultiByte(CP_UTF8, 0, self.c_str(), int(self.size()), utf8, sizeof(utf8), nullptr,
-                                         nullptr);
+    const int size =
+        WideCharToMultiByte(CP_UTF8, 0, self.c_str(), int(self.size()), utf8, sizeof(utf8), nullptr, nullptr);
     const std::wstring marker = folder + L"\\started.txt";
     std::ofstream out(marker.c_str(), std::ios::binary);
     out.write(utf8, size);

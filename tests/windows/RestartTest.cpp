@@ -3,11 +3,10 @@
 #include "../../src/platform/windows/RestartBatch.h"
 #include "TestFolder.h"
 
-#include <windows.h>
-
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <windows.h>
 
 #include <gtest/gtest.h>
 
@@ -54,8 +53,7 @@ struct RestartCase
 };
 
 class RestartScript : public testing::TestWithParam<RestartCase>
-{
-};
+{};
 
 TEST_P(RestartScript, ReplacesTheExecutableStartsItAndDeletesItself)
 {
@@ -71,8 +69,8 @@ TEST_P(RestartScript, ReplacesTheExecutableStartsItAndDeletesItself)
 
     const RestartRequest request{folder.path(), executable, folder.path() / L"up.tem", long(GetCurrentProcessId())};
     const auto sameName = [](const fs::path& path) { return path; };
-    const RestartOutcome outcome = GetParam().shortNames ? WriteRestartScript(request)
-                                                         : windows::WriteRestartScriptWith(request, sameName);
+    const RestartOutcome outcome =
+        GetParam().shortNames ? WriteRestartScript(request) : windows::WriteRestartScriptWith(request, sameName);
     ASSERT_EQ(outcome, RestartOutcome::Started);
     ASSERT_TRUE(AwaitRestart(folder.path()));
 
@@ -91,20 +89,29 @@ TEST_P(RestartScript, ReplacesTheExecutableStartsItAndDeletesItself)
 INSTANTIATE_TEST_SUITE_P(Names, RestartScript,
                          testing::Values(RestartCase{L"Korvane Client.exe", true},
                                          RestartCase{L"Korvane Client.exe", false},
-                                         RestartCase{L"设备 客户端.exe", true},
-                                         RestartCase{L"设备 客户端.exe", false},
+                                         RestartCase{L"设备 客户端.exe", true}, RestartCase{L"设备 客户端.exe", false},
                                          RestartCase{L"korvane.exe", true}));
 
-TEST(RestartScriptRefusal, AnUpdateThatIsNoWindowsProgramReplacesNothing)
+TEST(RestartScriptRefusal, NothingIsReplacedForAForeignUpdateAnotherFolderOrAMissingExecutable)
 {
     const TestFolder folder(L"restart refused");
     const fs::path executable = folder.path() / L"Korvane Client.exe";
     const std::string probe = ReadFile(ProbeProgram());
     WriteFile(executable, probe);
-    WriteFile(folder.path() / L"up.tem", "\x7F" "ELF and more bytes than a header needs, but not a PE");
+    WriteFile(folder.path() / L"up.tem", "\x7F"
+                                         "ELF and more bytes than a header needs, but not a PE");
     const RestartRequest request{folder.path(), executable, folder.path() / L"up.tem", long(GetCurrentProcessId())};
     EXPECT_EQ(WriteRestartScript(request), RestartOutcome::NotForThisPlatform);
     EXPECT_FALSE(fs::exists(folder.path() / L"Restart.bat"));
+    EXPECT_EQ(ReadFile(executable), probe);
+
+    // The script renames "up.tem" in its working directory: a run directory elsewhere is refused.
+    WriteFile(folder.path() / L"up.tem", probe);
+    const fs::path elsewhere = folder.path() / L"elsewhere";
+    fs::create_directories(elsewhere);
+    const RestartRequest otherFolder{elsewhere, executable, folder.path() / L"up.tem", long(GetCurrentProcessId())};
+    EXPECT_EQ(WriteRestartScript(otherFolder), RestartOutcome::Failed);
+    EXPECT_FALSE(fs::exists(elsewhere / L"Restart.bat"));
     EXPECT_EQ(ReadFile(executable), probe);
 
     const RestartRequest missing{folder.path(), folder.path() / L"gone.exe", folder.path() / L"up.tem", 1};

@@ -1,9 +1,8 @@
 #include "platform/ShareMenu.h"
 
-#include <windows.h>
-
 #include <optional>
 #include <string>
+#include <windows.h>
 
 #include <gtest/gtest.h>
 
@@ -37,10 +36,10 @@ public:
     {
         m_event = CreateEventW(nullptr, TRUE, FALSE, nullptr);
         RegOpenKeyExW(HKEY_LOCAL_MACHINE, nullptr, 0, KEY_NOTIFY, &m_key);
-        m_watching = m_key && m_event
-                     && RegNotifyChangeKeyValue(m_key, TRUE, REG_NOTIFY_CHANGE_NAME | REG_NOTIFY_CHANGE_LAST_SET,
-                                                m_event, TRUE)
-                            == ERROR_SUCCESS;
+        m_watching =
+            m_key && m_event
+            && RegNotifyChangeKeyValue(m_key, TRUE, REG_NOTIFY_CHANGE_NAME | REG_NOTIFY_CHANGE_LAST_SET, m_event, TRUE)
+                   == ERROR_SUCCESS;
     }
     ~MachineWatch()
     {
@@ -53,15 +52,18 @@ public:
     MachineWatch& operator=(const MachineWatch&) = delete;
 
     bool watching() const { return m_watching; }
-    bool changed(DWORD waitMilliseconds) const { return WaitForSingleObject(m_event, waitMilliseconds) == WAIT_OBJECT_0; }
+    bool changed(DWORD waitMilliseconds) const
+    {
+        return WaitForSingleObject(m_event, waitMilliseconds) == WAIT_OBJECT_0;
+    }
 
     // Proves the watch sees a write: creates and removes a key of its own. Wine and Windows
     // run these tests as an administrator, so the machine's keys are writable here.
     bool seesAMarkerWrite() const
     {
         HKEY marker = nullptr;
-        if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, L"Software\\KorvaneWatchMarker", 0, nullptr, 0, KEY_ALL_ACCESS,
-                            nullptr, &marker, nullptr)
+        if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, L"Software\\KorvaneWatchMarker", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                            &marker, nullptr)
             != ERROR_SUCCESS)
             return false;
         RegCloseKey(marker);

@@ -1,9 +1,8 @@
 #pragma once
 
-#include <windows.h>
-
 #include <filesystem>
 #include <string>
+#include <windows.h>
 
 // A new, empty folder under the user's temporary folder, removed with what it holds when the
 // object goes.

@@ -5,16 +5,13 @@
 //   korvane_windows_answers md5                            CryptoAPI MD5 of the digest inputs
 #include "DifferentialCases.h"
 
-#include <windows.h>
-#include <wincrypt.h>
-
+#include <cstdio>
 #include <fcntl.h>
 #include <io.h>
-
-#include <cstdio>
 #include <iostream>
 #include <iterator>
 #include <string>
+#include <windows.h>
 
 namespace {
 
@@ -52,8 +49,8 @@ int Profile()
             value.resize(length);
             std::cout << AnswerLine(step, value) << "\n";
         } else {
-            const BOOL written = WritePrivateProfileStringA(step.section.c_str(), step.key.c_str(),
-                                                            step.value.c_str(), path.c_str());
+            const BOOL written =
+                WritePrivateProfileStringA(step.section.c_str(), step.key.c_str(), step.value.c_str(), path.c_str());
             std::cout << AnswerLine(step, written ? "written" : "refused") << "\n";
         }
     }

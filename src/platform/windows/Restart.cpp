@@ -6,11 +6,10 @@
 #include "platform/RestartScripts.h"
 #include "platform/ShortPath.h"
 
-#include <windows.h>
-
 #include <fstream>
 #include <string>
 #include <system_error>
+#include <windows.h>
 
 namespace korvane::platform {
 namespace {

@@ -2,9 +2,8 @@
 
 #include "WideText.h"
 
-#include <windows.h>
-
 #include <optional>
+#include <windows.h>
 
 namespace korvane::platform {
 namespace {

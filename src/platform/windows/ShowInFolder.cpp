@@ -1,7 +1,7 @@
 #include "platform/ShowInFolder.h"
 
-#include <windows.h>
 #include <shlobj.h>
+#include <windows.h>
 
 namespace korvane::platform {
 

@@ -27,13 +27,12 @@ std::optional<std::string> FromWide(std::wstring_view text, unsigned codePage)
     const DWORD flags = utf8 ? WC_ERR_INVALID_CHARS : WC_NO_BEST_FIT_CHARS;
     BOOL usedDefault = FALSE;
     BOOL* usedDefaultOut = utf8 ? nullptr : &usedDefault;
-    const int size = WideCharToMultiByte(codePage, flags, text.data(), int(text.size()), nullptr, 0, nullptr,
-                                         usedDefaultOut);
+    const int size =
+        WideCharToMultiByte(codePage, flags, text.data(), int(text.size()), nullptr, 0, nullptr, usedDefaultOut);
     if (size <= 0 || usedDefault)
         return std::nullopt;
     std::string bytes(std::size_t(size), '\0');
-    if (WideCharToMultiByte(codePage, flags, text.data(), int(text.size()), bytes.data(), size, nullptr,
-                            usedDefaultOut)
+    if (WideCharToMultiByte(codePage, flags, text.data(), int(text.size()), bytes.data(), size, nullptr, usedDefaultOut)
             != size
         || usedDefault)
         return std::nullopt;
