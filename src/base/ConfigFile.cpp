@@ -61,8 +61,11 @@ public:
         const QByteArrayView t = trimmed(text(line));
         if (!t.startsWith('['))
             return std::nullopt;
+        // A "[" without its "]" starts no section: the lines after it stay in the one before.
         const qsizetype close = t.indexOf(']');
-        return trimmed(t.sliced(1, (close < 0 ? t.size() : close) - 1));
+        if (close < 0)
+            return std::nullopt;
+        return trimmed(t.sliced(1, close - 1));
     }
 
     // Key and value when the line is a key line.
@@ -92,7 +95,12 @@ KeyPlace locate(QByteArrayView content, QByteArrayView section, QByteArrayView k
 {
     KeyPlace place;
     IniScanner scanner(content);
-    bool inSection = false;
+    // Lines before the first section header belong to the section with the empty name.
+    bool inSection = section.isEmpty();
+    if (inSection) {
+        place.sectionFound = true;
+        place.sectionEnd = 0;
+    }
     while (const auto line = scanner.nextLine()) {
         if (const auto name = scanner.sectionName(*line)) {
             if (inSection)
@@ -140,6 +148,15 @@ QByteArrayView clipToCharacters(QByteArrayView text, qsizetype limit)
     return text.first(pos);
 }
 
+// A value as Windows returns it: one pair of the same quotes ("..." or '...') around the
+// trimmed value taken off.
+QByteArrayView unquoted(QByteArrayView value)
+{
+    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
+        return value.sliced(1, value.size() - 2);
+    return value;
+}
+
 } // namespace
 
 ConfigFile::ConfigFile(QString path) : m_path(std::move(path)) {}
@@ -147,12 +164,17 @@ ConfigFile::ConfigFile(QString path) : m_path(std::move(path)) {}
 QByteArray ConfigFile::read(QByteArrayView section, QByteArrayView key, QByteArrayView fallback) const
 {
     const QByteArray content = readAll(m_path);
-    const KeyPlace place = locate(content, section, key);
-    if (!place.keyLine)
-        return clipToCharacters(fallback, kMaxValueLength).toByteArray();
+    const KeyPlace place = locate(content, trimmed(section), trimmed(key));
+    if (!place.keyLine) {
+        // The fallback loses its trailing blanks (not its leading ones) and its quotes.
+        qsizetype end = fallback.size();
+        while (end > 0 && (fallback[end - 1] == ' ' || fallback[end - 1] == '\t'))
+            --end;
+        return clipToCharacters(unquoted(fallback.first(end)), kMaxValueLength).toByteArray();
+    }
     IniScanner scanner(content);
     const auto kv = scanner.keyValue(*place.keyLine);
-    return clipToCharacters(kv->second, kMaxValueLength).toByteArray();
+    return clipToCharacters(unquoted(trimmed(kv->second)), kMaxValueLength).toByteArray();
 }
 
 QByteArray ConfigFile::read(const ConfigKey& key) const

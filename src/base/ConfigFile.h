@@ -9,10 +9,12 @@
 namespace korvane {
 
 // An INI file read and written like a Windows private profile: sections and keys compare
-// without regard to ASCII case, the first matching section and key win, values are trimmed and
-// read up to kMaxValueLength bytes, and a missing key reads as the given fallback. Values are
-// GBK bytes. Every read looks at the file afresh, so a value written by another instance is
-// seen at once.
+// without regard to ASCII case and blanks around them, the first matching section and key win,
+// lines before the first section belong to the section named "", a "[" line without "]" is no
+// section, values are trimmed, one pair of quotes ("..." or '...') around a value is taken off,
+// and values are read up to kMaxValueLength bytes. A missing key reads as the given fallback
+// without its trailing blanks and unquoted the same way. Values are GBK bytes. Every read looks
+// at the file afresh, so a value written by another instance is seen at once.
 //
 // A write keeps every other line of the file as it was, adds the section when it is missing,
 // and replaces the file atomically, so a crash never leaves a torn file.

@@ -98,7 +98,9 @@ bool available()
 #endif
 }
 
-QString decode(QByteArrayView bytes)
+namespace {
+
+QString decodeValid(QByteArrayView bytes)
 {
     auto& converters = qtConverters();
     if (converters.valid())
@@ -108,6 +110,31 @@ QString decode(QByteArrayView bytes)
 #else
     return QString::fromLatin1(bytes);
 #endif
+}
+
+} // namespace
+
+QString decode(QByteArrayView bytes)
+{
+    // A byte 81..FF that starts no double-byte character is invalid in code page 936. The
+    // converters would drop a lead byte at the very end and read FF as a private-use character,
+    // so such a byte becomes U+FFFD here and the bytes between are converted as they are.
+    QString result;
+    qsizetype start = 0;
+    qsizetype pos = 0;
+    while (pos < bytes.size()) {
+        const int length = charLength(bytes.data() + pos, bytes.size() - pos);
+        if (length == 1 && static_cast<unsigned char>(bytes[pos]) >= 0x81) {
+            result += decodeValid(bytes.sliced(start, pos - start));
+            result += QChar(QChar::ReplacementCharacter);
+            start = pos + 1;
+        }
+        pos += length;
+    }
+    if (start == 0)
+        return decodeValid(bytes);
+    result += decodeValid(bytes.sliced(start));
+    return result;
 }
 
 QByteArray encode(QStringView text)

@@ -1,7 +1,10 @@
 #include "platform/Restart.h"
 
+#include "RestartBatch.h"
+#include "WideText.h"
 #include "platform/ExecutableFormat.h"
 #include "platform/RestartScripts.h"
+#include "platform/ShortPath.h"
 
 #include <fstream>
 #include <string>
@@ -12,30 +15,6 @@ namespace korvane::platform {
 namespace {
 
 namespace fs = std::filesystem;
-
-// `text` in code page 936 (GBK), the encoding of the batch script.
-std::string ToGbk(const std::wstring& text)
-{
-    if (text.empty())
-        return {};
-    const int size = WideCharToMultiByte(936, 0, text.data(), int(text.size()), nullptr, 0, nullptr, nullptr);
-    std::string out(std::size_t(size > 0 ? size : 0), '\0');
-    if (size > 0)
-        WideCharToMultiByte(936, 0, text.data(), int(text.size()), out.data(), size, nullptr, nullptr);
-    return out;
-}
-
-// The short (8.3) form of `path` (room for 255 characters), or the path itself when the system
-// has none.
-std::wstring ShortPathOf(const std::wstring& path)
-{
-    wchar_t buffer[256] = {};
-    const DWORD length = GetShortPathNameW(path.c_str(), buffer, 256);
-    if (length == 0 || length >= 256)
-        return path;
-    const std::wstring shortForm(buffer, length);
-    return shortForm.find_first_not_of(L" \t") == std::wstring::npos ? path : shortForm;
-}
 
 // Whether a file can be created in `folder` (an installed program's folder usually is not).
 bool FolderWritable(const fs::path& folder)
@@ -51,7 +30,9 @@ bool FolderWritable(const fs::path& folder)
 
 } // namespace
 
-RestartOutcome WriteRestartScript(const RestartRequest& request)
+namespace windows {
+
+RestartOutcome WriteRestartScriptWith(const RestartRequest& request, const ShortPathLookup& shortPathOf)
 {
     std::error_code error;
     if (!fs::is_regular_file(request.executable, error))
@@ -64,12 +45,17 @@ RestartOutcome WriteRestartScript(const RestartRequest& request)
     if (!fs::equivalent(request.executable.parent_path(), request.runDirectory, error))
         return RestartOutcome::Failed;
 
-    // The script runs in the run directory (the working directory) and names the staging
-    // file, the old executable and itself relative to it.
-    BatchScriptNames names;
-    names.shortPath = ToGbk(ShortPathOf(request.executable.wstring()));
-    names.shortName = ToGbk(ShortPathOf(request.executable.filename().wstring()));
-    names.fileName = ToGbk(request.executable.filename().wstring());
+    // The script is GBK text; a name that code page 936 cannot hold would name another file.
+    // The short name is the last part of the full path's short form, so it does not depend on
+    // this process's working directory.
+    const fs::path shortPath = shortPathOf(request.executable);
+    const auto gbkShortPath = FromWide(shortPath.wstring(), 936);
+    const auto gbkShortName = FromWide(shortPath.filename().wstring(), 936);
+    const auto gbkFileName = FromWide(request.executable.filename().wstring(), 936);
+    if (!gbkShortPath || !gbkShortName || !gbkFileName)
+        return RestartOutcome::Failed;
+    const BatchScriptNames names{*gbkShortPath, *gbkShortName, *gbkFileName};
+
     const fs::path script = request.runDirectory / L"Restart.bat";
     {
         std::ofstream out(script, std::ios::binary | std::ios::trunc);
@@ -90,6 +76,13 @@ RestartOutcome WriteRestartScript(const RestartRequest& request)
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);
     return RestartOutcome::Started;
+}
+
+} // namespace windows
+
+RestartOutcome WriteRestartScript(const RestartRequest& request)
+{
+    return windows::WriteRestartScriptWith(request, ShortPathOf);
 }
 
 } // namespace korvane::platform

@@ -1,12 +1,16 @@
 #include "platform/ShowInFolder.h"
 
-#include <windows.h>
 #include <shlobj.h>
+#include <windows.h>
 
 namespace korvane::platform {
 
 bool ShowInFolder(const std::filesystem::path& file)
 {
+    // An empty path would name the desktop itself, and the shell opens a folder even for a
+    // file that is gone: only an existing file is shown.
+    if (file.empty() || GetFileAttributesW(file.c_str()) == INVALID_FILE_ATTRIBUTES)
+        return false;
     PIDLIST_ABSOLUTE item = ILCreateFromPathW(file.c_str());
     if (!item)
         return false;

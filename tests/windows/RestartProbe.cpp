@@ -1,0 +1,20 @@
+// Stands in for the client in the restart test: when started, it writes its own path (UTF-8)
+// to "started.txt" beside itself and ends.
+#include <fstream>
+#include <string>
+#include <windows.h>
+
+int main()
+{
+    wchar_t buffer[1024] = {};
+    const DWORD length = GetModuleFileNameW(nullptr, buffer, 1024);
+    std::wstring self(buffer, length);
+    const std::wstring folder = self.substr(0, self.find_last_of(L'\\'));
+    char utf8[4096] = {};
+    const int size =
+        WideCharToMultiByte(CP_UTF8, 0, self.c_str(), int(self.size()), utf8, sizeof(utf8), nullptr, nullptr);
+    const std::wstring marker = folder + L"\\started.txt";
+    std::ofstream out(marker.c_str(), std::ios::binary);
+    out.write(utf8, size);
+    return out ? 0 : 1;
+}
