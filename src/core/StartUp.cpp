@@ -57,8 +57,10 @@ StartUp::Result StartUp::run()
         if (type.isEmpty())
             continue;
         extensions.append(type.toByteArray());
-        platform::RegisterShareMenu(type.toByteArray().toStdString(), caption.toLocal8Bit().toStdString(),
-                                    QDir::toNativeSeparators(program).toLocal8Bit().toStdString());
+        // The platform layer takes UTF-8 whatever the system's code page (the Windows side
+        // writes the registry through the wide API).
+        platform::RegisterShareMenu(gbk::decode(type).toStdString(), caption.toStdString(),
+                                    QDir::toNativeSeparators(program).toStdString());
     }
     if (!desktopDataHome.isEmpty())
         DesktopShareMenu::write(desktopDataHome, extensions, caption, program);
