@@ -88,11 +88,11 @@ public:
             while (m_inbox.isEmpty()) {
                 if (!m_socket.waitForReadyRead(10000))
                     fail("the server did not answer");
-                for (const QByteArray& b : m_reader.feed(m_socket.readAll())) {
-                    m_inbox.append(korvane::SplitArrival(b));
+                for (const korvane::ArrivedBlock& b : m_reader.feed(m_socket.readAll())) {
+                    m_inbox.append(korvane::SplitMessage(b.message));
                     if (m_recording) {
-                        exchange.replies.append(korvane::Unpack(b));
-                        exchange.replyWires.append(b.size());
+                        exchange.replies.append(b.message);
+                        exchange.replyWires.append(b.wireSize);
                     }
                 }
             }
