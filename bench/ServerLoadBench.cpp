@@ -179,8 +179,7 @@ RunResult runLoad(quint16 port, int sessions, int thinkMs, double seconds)
     login.start();
     for (int i = 0; i < sessions; ++i)
         all.push_back(std::make_unique<LoadSession>(port, samples, thinkMs));
-    if (!spinUntil([&] { return std::all_of(all.begin(), all.end(), [](auto& s) { return s->loggedIn(); }); },
-                   600000))
+    if (!spinUntil([&] { return std::all_of(all.begin(), all.end(), [](auto& s) { return s->loggedIn(); }); }, 600000))
         fail("not every session logged in");
     RunResult result;
     result.loginSeconds = double(login.elapsed()) / 1000.0;

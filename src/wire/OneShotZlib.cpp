@@ -1,7 +1,9 @@
 #include "wire/OneShotZlib.h"
 
+#include <cstring>
 #include <libdeflate.h>
 #include <memory>
+#include <zlib.h>
 
 namespace korvane::oneshot {
 namespace {
@@ -12,6 +14,40 @@ constexpr int kLevel = 6;
 // keeps a small block that states a huge length from costing a huge allocation.
 constexpr qsizetype kMaxRatio = 1032;
 constexpr qsizetype kRatioSlack = 64 * 1024;
+
+// zlib's deflate at level 6, 15-bit window, memory level 8, reset for each message.
+class SmallDeflater
+{
+public:
+    SmallDeflater()
+    {
+        std::memset(&m_stream, 0, sizeof m_stream);
+        m_ready = deflateInit2(&m_stream, kLevel, Z_DEFLATED, 15, 8, Z_DEFAULT_STRATEGY) == Z_OK;
+    }
+    ~SmallDeflater()
+    {
+        if (m_ready)
+            deflateEnd(&m_stream);
+    }
+    SmallDeflater(const SmallDeflater&) = delete;
+    SmallDeflater& operator=(const SmallDeflater&) = delete;
+
+    qsizetype run(QByteArrayView input, char* out, qsizetype outCapacity)
+    {
+        if (!m_ready)
+            return 0;
+        deflateReset(&m_stream);
+        m_stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(input.data()));
+        m_stream.avail_in = static_cast<uInt>(input.size());
+        m_stream.next_out = reinterpret_cast<Bytef*>(out);
+        m_stream.avail_out = static_cast<uInt>(outCapacity);
+        return deflate(&m_stream, Z_FINISH) == Z_STREAM_END ? static_cast<qsizetype>(m_stream.total_out) : 0;
+    }
+
+private:
+    z_stream m_stream;
+    bool m_ready = false;
+};
 
 struct FreeCompressor
 {
@@ -58,11 +94,17 @@ Outcome decompressInto(QByteArrayView input, QByteArray& out)
 
 qsizetype compressBound(qsizetype inputSize)
 {
-    return qsizetype(libdeflate_zlib_compress_bound(nullptr, std::size_t(inputSize)));
+    // The larger of the two coders' bounds.
+    return qMax(qsizetype(libdeflate_zlib_compress_bound(nullptr, std::size_t(inputSize))),
+                qsizetype(::compressBound(uLong(inputSize))));
 }
 
 qsizetype compress(QByteArrayView input, char* out, qsizetype outCapacity)
 {
+    if (input.size() < kSmallMessage) {
+        thread_local SmallDeflater deflater;
+        return deflater.run(input, out, outCapacity);
+    }
     libdeflate_compressor* compressor = threadCompressor();
     if (!compressor)
         return 0;

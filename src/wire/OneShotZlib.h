@@ -3,11 +3,17 @@
 #include <QByteArray>
 #include <QByteArrayView>
 
-// Whole-buffer zlib compression and decompression with libdeflate, whose one-call coder is
-// several times faster than zlib's streaming one. Its output is an ordinary zlib stream that
-// any zlib reads; streams made by zlib decompress unchanged. One compressor and one
-// decompressor per thread, since setting one up costs more than coding a small message.
+// Whole-buffer zlib compression and decompression. Decompression and the compression of
+// larger messages use libdeflate, whose one-call coder is two to three times faster than
+// zlib's streaming one there; below kSmallMessage bytes a reused zlib stream compresses
+// faster (measured: libdeflate's per-call set-up dominates a 100-byte message), so small
+// messages go through zlib. Either way the output is an ordinary zlib stream that any zlib
+// reads. One coder of each kind per thread, since setting one up costs more than coding a
+// small message.
 namespace korvane::oneshot {
+
+// Messages shorter than this are compressed with zlib, longer ones with libdeflate.
+inline constexpr qsizetype kSmallMessage = 2048;
 
 // The most bytes compress() may write for `inputSize` bytes of input.
 qsizetype compressBound(qsizetype inputSize);

@@ -20,8 +20,9 @@ inline constexpr qsizetype kBlockHeaderSize = 8;
 // allocation of twice its size.
 inline constexpr std::uint32_t kMaxStatedLength = 64u * 1024 * 1024;
 
-// Compresses one message into a block (libdeflate at level 6: a valid zlib stream whose bytes
-// may differ from what zlib itself would make). Never fails.
+// Compresses one message into a block at level 6 (zlib for small messages, libdeflate for the
+// others: a valid zlib stream whose bytes may differ from what zlib itself would make). Never
+// fails.
 QByteArray Pack(QByteArrayView message);
 
 // Unpacks one block. The result is empty on failure: a short block, a wrong magic, a stated
