@@ -1,5 +1,6 @@
 // An archive with 10,000 change records: loading it into the archive window (file read, parse,
-// the three grids filled, column widths, the first paint) against parsing the same text alone.
+// the three grids filled, column widths, the first paint) against the physical floor of any
+// load: reading the file and splitting it into lines. Parsing alone is shown beside it.
 #include "BenchFigures.h"
 #include "archive/ui/ArchiveWindow.h"
 #include "base/ScriptedPrompter.h"
@@ -83,8 +84,25 @@ void BM_ParseAlone(benchmark::State& state)
     }
 }
 
+// Reading the file and cutting it into lines: what every load must do at least.
+void BM_ReadAndSplitLines(benchmark::State& state)
+{
+    LoadedWindow loaded;
+    for (auto _ : state) {
+        QFile file(loaded.path);
+        if (!file.open(QIODevice::ReadOnly))
+            state.SkipWithError("cannot read the archive");
+        const QByteArray text = file.readAll();
+        qsizetype lines = 0;
+        for (qsizetype at = text.indexOf("\r\n"); at >= 0; at = text.indexOf("\r\n", at + 2))
+            ++lines;
+        benchmark::DoNotOptimize(lines);
+    }
+}
+
 } // namespace
 
+BENCHMARK(BM_ReadAndSplitLines)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true);
 BENCHMARK(BM_LoadIntoWindow)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true);
 BENCHMARK(BM_ParseAlone)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true);
 
@@ -93,7 +111,11 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     return RunWithFigures(argc, argv, [](const FigureReporter& reporter) {
+        const double floor = reporter.time("BM_ReadAndSplitLines");
+        const double load = reporter.time("BM_LoadIntoWindow");
+        PrintFigure("archive-load-10k", floor > 0 ? load / floor : 0.0, "<=", 3);
         const double parse = reporter.time("BM_ParseAlone");
-        PrintFigure("archive-load-10k", parse > 0 ? reporter.time("BM_LoadIntoWindow") / parse : 0.0, "<=", 5);
+        std::printf("note archive-load-10k against parsing alone: %.3f (the earlier figure, goal <= 5)\n",
+                    parse > 0 ? load / parse : 0.0);
     });
 }

@@ -154,7 +154,7 @@ int main(int argc, char** argv)
             const double mine = r.time(std::string("BM_PackUnpack/") + size);
             const double plain = r.time(std::string("BM_PlainZlib/") + size);
             if (mine > 0)
-                PrintFigure(name.c_str(), plain / mine, ">=", 0.9);
+                PrintFigure(name.c_str(), plain / mine, ">=", size == std::string("100") ? 0.9 : 1.5);
         }
         const double split = r.time("BM_SplitTextIndex");
         const double plain = r.time("BM_MemchrIndex");

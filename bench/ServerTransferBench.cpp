@@ -88,11 +88,11 @@ public:
             while (m_inbox.isEmpty()) {
                 if (!m_socket.waitForReadyRead(10000))
                     fail("the server did not answer");
-                for (const QByteArray& b : m_reader.feed(m_socket.readAll())) {
-                    m_inbox.append(korvane::SplitArrival(b));
+                for (const korvane::ArrivedBlock& b : m_reader.feed(m_socket.readAll())) {
+                    m_inbox.append(korvane::SplitMessage(b.message));
                     if (m_recording) {
-                        exchange.replies.append(korvane::Unpack(b));
-                        exchange.replyWires.append(b.size());
+                        exchange.replies.append(b.message);
+                        exchange.replyWires.append(b.wireSize);
                     }
                 }
             }
@@ -342,6 +342,29 @@ private:
     std::thread m_thread;
 };
 
+// The work compression sets for a transfer, without any network: each exchange's request and
+// replies packed and unpacked in one thread.
+class CodecFloor
+{
+public:
+    explicit CodecFloor(QList<Exchange> exchanges) : m_exchanges(std::move(exchanges)) {}
+
+    void run() const
+    {
+        for (const Exchange& e : m_exchanges) {
+            const QByteArray request = korvane::Unpack(korvane::Pack(e.request));
+            benchmark::DoNotOptimize(request.constData());
+            for (const QByteArray& message : e.replies) {
+                const QByteArray reply = korvane::Unpack(korvane::Pack(message));
+                benchmark::DoNotOptimize(reply.constData());
+            }
+        }
+    }
+
+private:
+    QList<Exchange> m_exchanges;
+};
+
 void BM_ServerDownload10MiB(benchmark::State& state)
 {
     for (auto _ : state)
@@ -392,7 +415,7 @@ int main(int argc, char** argv)
         // The figures come from rounds that alternate the two sides, one transfer each, and take
         // the median of the per-round ratios: the machine is shared, and a load that comes and
         // goes then weighs on both sides alike.
-        auto ratio = [](auto&& ours, PingPong& plain, int rounds) {
+        auto ratio = [](auto&& ours, auto& plain, int rounds) {
             std::vector<double> ratios;
             for (int i = 0; i < rounds; ++i) {
                 const auto t0 = std::chrono::steady_clock::now();
@@ -408,6 +431,10 @@ int main(int argc, char** argv)
         Fixture& f = *g_fixture;
         PingPong download(f.downloadExchanges, true), downloadBare(f.downloadExchanges, false);
         PingPong upload(f.uploadExchanges, true), uploadBare(f.uploadExchanges, false);
+        PrintFigure("download-exchanges-per-MiB", double(f.downloadExchanges.size()) / (kDownloadBytes / 1048576.0),
+                    "<=", 16);
+        CodecFloor codec(f.downloadExchanges);
+        PrintFigure("server-download-10MiB-vs-codec", ratio([&] { f.download(); }, codec, 7), ">=", 0.6);
         PrintFigure("server-download-10MiB-vs-pingpong", ratio([&] { f.download(); }, download, 7), ">=", 0.5);
         PrintFigure("server-upload-1MiB-vs-pingpong", ratio([&] { f.upload(); }, upload, 15), ">=", 0.5);
         std::printf("note transport-only ping-pong ratios (no packing): download %.3f, upload %.3f\n",

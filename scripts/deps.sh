@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
     build-essential cmake ninja-build pkg-config ccache python3
     qt6-base-dev libqt6sql6-sqlite libgl-dev qt6-translations-l10n
-    zlib1g-dev libqrencode-dev libsodium-dev
+    zlib1g-dev libdeflate-dev libqrencode-dev libsodium-dev
     # the label pages; Qt HTTP Server's CMake package needs Qt WebSockets, which Debian does not pull in
     qt6-httpserver-dev qt6-websockets-dev libfontconfig-dev
     libgtest-dev libgmock-dev libbenchmark-dev
@@ -30,5 +30,5 @@ sudo_cmd=()
 if [ "$(id -u)" -ne 0 ]; then
     sudo_cmd=(sudo)
 fi
-"${sudo_cmd[@]}" apt-get update -qq
-DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+"${sudo_cmd[@]}" apt-get update -qq -o DPkg::Lock::Timeout=900
+DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq -o DPkg::Lock::Timeout=900 --no-install-recommends "${missing[@]}"

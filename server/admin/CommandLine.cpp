@@ -30,7 +30,7 @@ QString UsageText()
         "  --demo               make the demo organization when the database is empty\n"
         "  --updates DIR        folder whose newest file is the client update\n"
         "  --version TEXT       version text announced to clients (default v1.2)\n"
-        "  --piece-size N       bytes per download piece (default 4096)\n"
+        "  --piece-size N       bytes per download piece (default 65536)\n"
         "  --clock-file FILE    for tests: local time read from FILE (yyyy-MM-ddTHH:mm:ss) when plans are due\n"
         "  --web HOST:PORT      also serve the device pages that QR labels point to (default off; port 0\n"
         "                       picks a free one; the second line says \"web on HOST:PORT\")\n"

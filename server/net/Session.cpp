@@ -103,15 +103,14 @@ void Session::onReadyRead()
     // the bytes were grouped into arrivals.
     constexpr qsizetype kSlice = 64 * 1024;
     for (qsizetype offset = 0; offset < bytes.size() && !m_closing; offset += kSlice) {
-        for (QByteArray& block :
+        for (ArrivedBlock& block :
              m_reader.feed(QByteArrayView(bytes).sliced(offset, qMin(kSlice, bytes.size() - offset)))) {
-            const auto stated = qFromLittleEndian<std::uint32_t>(block.constData() + 4);
-            if (stated > kMaxMessageBytes) {
-                qCWarning(lcNetwork) << m_peer << "sent a message of" << stated << "bytes; closing";
+            if (block.statedLength > kMaxMessageBytes) {
+                qCWarning(lcNetwork) << m_peer << "sent a message of" << block.statedLength << "bytes; closing";
                 close();
                 return;
             }
-            m_pending.enqueue(std::move(block));
+            m_pending.enqueue(std::move(block.message));
         }
         if (m_reader.pending() > kMaxMessageBytes + kMaxMessageBytes / 8) {
             qCWarning(lcNetwork) << m_peer << "sent an oversized or endless block; closing";
@@ -128,9 +127,8 @@ void Session::processPending()
         dispatch(m_pending.dequeue());
 }
 
-void Session::dispatch(const QByteArray& block)
+void Session::dispatch(const QByteArray& bytes)
 {
-    const QByteArray bytes = Unpack(block);
     if (bytes.size() < 4) {
         qCDebug(lcWire) << m_peer << "ignored a block that does not unpack to a message";
         return;

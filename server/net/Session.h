@@ -78,11 +78,11 @@ private:
     void onReadyRead();
     void onDisconnected();
     void processPending();
-    void dispatch(const QByteArray& block);
+    void dispatch(const QByteArray& message);
 
     QTcpSocket* m_socket;
     const Router& m_router;
-    BlockReader m_reader;
+    BlockReader m_reader{kMaxMessageBytes};
     QQueue<QByteArray> m_pending;
     bool m_paused = false;
     bool m_closing = false; // no more messages are handled or sent

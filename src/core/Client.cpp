@@ -26,8 +26,8 @@ Client::Client(const QString& runDirectory, Prompter& prompter_, QObject* parent
       share(records, config, dispatcher, sender),
       update(run, sender, prompter_)
 {
-    connect(&connection, &Connection::blockArrived, this,
-            [this](const QByteArray& block) { dispatcher.dispatch(block); });
+    connect(&connection, &Connection::messageArrived, this,
+            [this](const QByteArray& message) { dispatcher.dispatchMessage(message); });
     connect(&connection, &Connection::lost, this, &Client::onConnectionLost);
 
     dispatcher.on(code::kNotice, [this](const Message& m) { ShowNotice(prompter, m.payload); });

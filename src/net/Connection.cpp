@@ -88,9 +88,9 @@ void Connection::onReadyRead()
     QTcpSocket* const socket = m_socket;
     const QByteArray bytes = socket->readAll();
     ++m_receiving;
-    for (const QByteArray& block : m_reader.feed(bytes)) {
-        qCDebug(lcWire) << "received block of" << block.size() << "bytes";
-        emit blockArrived(block);
+    for (const ArrivedBlock& block : m_reader.feed(bytes)) {
+        qCDebug(lcWire) << "received a message of" << block.message.size() << "bytes";
+        emit messageArrived(block.message);
         // A handler may have closed this connection or started a new one: the rest of what
         // the old one delivered is not for the new session.
         if (m_socket != socket)

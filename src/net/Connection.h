@@ -35,7 +35,7 @@ public:
 
 signals:
     void connectFinished(bool connected);
-    void blockArrived(const QByteArray& block);
+    void messageArrived(const QByteArray& message);
     // Once per connection, when the peer closes it or it breaks.
     void lost();
 

@@ -42,7 +42,12 @@ void Dispatcher::beforeFileDone(std::function<void()> step)
 
 void Dispatcher::dispatch(QByteArrayView block)
 {
-    m_lastMessage = SplitArrival(block);
+    dispatchMessage(Unpack(block));
+}
+
+void Dispatcher::dispatchMessage(const QByteArray& bytes)
+{
+    m_lastMessage = SplitMessage(bytes);
     // A copy: a handler that waits in a modal loop may see the last message replaced.
     const Message message = m_lastMessage;
     if (message.code.size() != 4)

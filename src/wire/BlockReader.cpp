@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstring>
+#include <utility>
 #include <zlib.h>
 
 namespace korvane {
@@ -26,9 +27,12 @@ struct BlockReader::Inflater
 
 namespace {
 constexpr char kMagicBytes[4] = {0x0D, 0x0F, 0x3E, 0x03};
-}
+// Room given to a message before its stream has shown that it is really that large, so that a
+// header alone does not cost an allocation of its stated size.
+constexpr qsizetype kFirstRoom = 256 * 1024;
+} // namespace
 
-BlockReader::BlockReader() : m_inflater(std::make_unique<Inflater>()) {}
+BlockReader::BlockReader(qsizetype keepLimit) : m_inflater(std::make_unique<Inflater>()), m_keepLimit(keepLimit) {}
 
 BlockReader::~BlockReader() = default;
 
@@ -37,18 +41,19 @@ void BlockReader::clear()
     m_buffer.clear();
     m_start = 0;
     m_inBlock = false;
+    m_message.clear();
 }
 
-QList<QByteArray> BlockReader::feed(QByteArrayView bytes)
+QList<ArrivedBlock> BlockReader::feed(QByteArrayView bytes)
 {
-    QList<QByteArray> blocks;
+    QList<ArrivedBlock> blocks;
     m_buffer.append(bytes);
     for (;;) {
         if (!m_inBlock) {
             if (!findMagic() || !beginBlock())
                 break;
             if (!m_inBlock) { // an empty message: the header alone
-                blocks.append(m_buffer.mid(m_start, kBlockHeaderSize));
+                blocks.append(ArrivedBlock{});
                 m_start += kBlockHeaderSize;
                 continue;
             }
@@ -58,12 +63,17 @@ QList<QByteArray> BlockReader::feed(QByteArrayView bytes)
             break;
         m_inBlock = false;
         if (result == Scan::Malformed) {
+            m_message.clear();
             ++m_start; // look for the next magic after this one
             continue;
         }
-        const qsizetype end = m_start + kBlockHeaderSize + m_scanned;
-        blocks.append(m_buffer.mid(m_start, end - m_start));
-        m_start = end;
+        ArrivedBlock block{m_stated, {}, kBlockHeaderSize + m_scanned};
+        if (m_keep) {
+            m_message.truncate(m_produced);
+            block.message = std::exchange(m_message, {});
+        }
+        blocks.append(std::move(block));
+        m_start += kBlockHeaderSize + m_scanned;
     }
     compact();
     return blocks;
@@ -95,6 +105,12 @@ bool BlockReader::beginBlock()
     // anything beyond twice the cap, so no longer output can belong to a usable block.
     const auto capacity = static_cast<std::int32_t>(stated * 2u);
     const qsizetype limit = capacity <= 0 ? 0 : qMin<qsizetype>(capacity, 2 * qsizetype(kMaxStatedLength));
+    m_stated = stated;
+    // Kept only where Unpack would give the output, and within the owner's limit.
+    m_keep = limit > 0 && static_cast<std::uint32_t>(capacity) <= 2u * kMaxStatedLength && stated <= m_keepLimit;
+    m_message.clear();
+    if (m_keep)
+        m_message.resize(qMin<qsizetype>(stated, kFirstRoom));
     m_outputLimit = limit;
     m_inputLimit = limit + limit / 1000 + 1024;
     m_scanned = 0;
@@ -114,10 +130,19 @@ BlockReader::Scan BlockReader::scan()
     z.next_in = reinterpret_cast<Bytef*>(m_buffer.data() + streamStart + m_scanned);
     z.avail_in = static_cast<uInt>(available);
     while (true) {
-        z.next_out = m_inflater->scratch.data();
-        z.avail_out = static_cast<uInt>(m_inflater->scratch.size());
+        qsizetype room = 0;
+        if (m_keep) {
+            if (m_produced == m_message.size())
+                growMessage();
+            room = qMin<qsizetype>(m_message.size() - m_produced, 1 << 30);
+            z.next_out = reinterpret_cast<Bytef*>(m_message.data() + m_produced);
+        } else {
+            room = qsizetype(m_inflater->scratch.size());
+            z.next_out = m_inflater->scratch.data();
+        }
+        z.avail_out = static_cast<uInt>(room);
         const int status = inflate(&z, Z_NO_FLUSH);
-        m_produced += qsizetype(m_inflater->scratch.size()) - z.avail_out;
+        m_produced += room - z.avail_out;
         m_scanned = m_buffer.size() - streamStart - z.avail_in;
         if (m_produced > m_outputLimit || m_scanned > m_inputLimit)
             return Scan::Malformed;
@@ -128,6 +153,16 @@ BlockReader::Scan BlockReader::scan()
         if (z.avail_in == 0 && z.avail_out != 0)
             return Scan::NeedMore;
     }
+}
+
+// Makes room for more output of a kept message: its stated size once the stream has filled the
+// first room, then double, up to one byte beyond the output limit (which scan() then refuses).
+void BlockReader::growMessage()
+{
+    const qsizetype size = m_message.size();
+    qsizetype next = size < qsizetype(m_stated) ? qsizetype(m_stated) : 2 * size;
+    next = qMin(qMax<qsizetype>(next, 1024), m_outputLimit + 1);
+    m_message.resize(qMax(next, size + 1));
 }
 
 // Drops consumed bytes once they make up most of the buffer, so memory stays bounded by the

@@ -1,6 +1,6 @@
 #include "wire/PackedBlock.h"
 
-#include "wire/ZStreams.h"
+#include "wire/OneShotZlib.h"
 
 #include <QtEndian>
 
@@ -32,16 +32,14 @@ QByteArray Pack(QByteArrayView message)
         appendLe32(block, 0);
         return block;
     }
-    // zlib's bound for one-call compression; the classic L/1000 + L + 1024 reserve is larger
-    // still for every size, so either fits the whole stream.
-    const qsizetype reserve = length / 1000 + length + 1024;
+    const qsizetype reserve = oneshot::compressBound(length);
     block.resize(kBlockHeaderSize + reserve);
     char* header = block.data();
     const std::uint32_t magic = qToLittleEndian(kBlockMagic);
     const std::uint32_t le = qToLittleEndian(length);
     std::memcpy(header, &magic, 4);
     std::memcpy(header + 4, &le, 4);
-    const qsizetype written = zstreams::deflateOnce(message, block.data() + kBlockHeaderSize, reserve);
+    const qsizetype written = oneshot::compress(message, block.data() + kBlockHeaderSize, reserve);
     block.truncate(kBlockHeaderSize + written);
     return block;
 }
@@ -54,12 +52,16 @@ QByteArray Unpack(QByteArrayView block)
     const auto capacity = static_cast<std::int32_t>(stated * 2u);
     if (capacity <= 0 || static_cast<std::uint32_t>(capacity) > 2u * kMaxStatedLength)
         return {};
-    return zstreams::inflateOnce(block.sliced(kBlockHeaderSize), capacity).output;
+    return oneshot::decompress(block.sliced(kBlockHeaderSize), stated, capacity);
 }
 
 Message SplitArrival(QByteArrayView arrival)
 {
-    const QByteArray bytes = Unpack(arrival);
+    return SplitMessage(Unpack(arrival));
+}
+
+Message SplitMessage(const QByteArray& bytes)
+{
     Message message;
     message.code = bytes.left(4);
     if (bytes.size() > 4)

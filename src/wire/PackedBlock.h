@@ -10,8 +10,7 @@
 namespace korvane {
 
 // The wire form of one message: u32 LE magic, u32 LE uncompressed length, one zlib stream
-// (level 6, 15-bit window, memory level 8, default strategy). An empty message is the header
-// alone.
+// (level 6). An empty message is the header alone.
 inline constexpr std::uint32_t kBlockMagic = 0x033E0F0D;
 inline constexpr qsizetype kBlockHeaderSize = 8;
 
@@ -21,7 +20,9 @@ inline constexpr qsizetype kBlockHeaderSize = 8;
 // allocation of twice its size.
 inline constexpr std::uint32_t kMaxStatedLength = 64u * 1024 * 1024;
 
-// Compresses one message into a block. Never fails.
+// Compresses one message into a block at level 6 (zlib for small messages, libdeflate for the
+// others: a valid zlib stream whose bytes may differ from what zlib itself would make). Never
+// fails.
 QByteArray Pack(QByteArrayView message);
 
 // Unpacks one block. The result is empty on failure: a short block, a wrong magic, a stated
@@ -32,5 +33,8 @@ QByteArray Unpack(QByteArrayView block);
 
 // Unpacks one arrival and splits it into code (first 4 bytes) and payload (the rest).
 Message SplitArrival(QByteArrayView arrival);
+
+// Splits an unpacked message into code (first 4 bytes) and payload (the rest).
+Message SplitMessage(const QByteArray& bytes);
 
 } // namespace korvane

@@ -49,7 +49,7 @@ TEST_F(Archive, FullDownloadMatchesItsDigest)
     EXPECT_EQ(d.announcedDigest, DigestText(d.content));
     EXPECT_EQ(d.finalDigest, d.announcedDigest);
     EXPECT_EQ(d.announcedSize, QByteArray::number(d.content.size()));
-    EXPECT_EQ(d.pieces, (d.content.size() + 4095) / 4096);
+    EXPECT_EQ(d.pieces, (d.content.size() + 65535) / 65536); // the default piece is 64 KiB
 
     // The archive is the demo's: at least 14 record fields, name first, number second.
     const QList<QByteArrayView> sections = SplitText(d.content, "[&0&]");

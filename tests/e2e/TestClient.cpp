@@ -32,8 +32,8 @@ bool TestClient::readSome(int timeoutMs)
 {
     if (m_socket.bytesAvailable() == 0 && !m_socket.waitForReadyRead(timeoutMs))
         return false;
-    for (const QByteArray& block : m_reader.feed(m_socket.readAll()))
-        m_inbox.append(SplitArrival(block));
+    for (const ArrivedBlock& block : m_reader.feed(m_socket.readAll()))
+        m_inbox.append(SplitMessage(block.message));
     return true;
 }
 

@@ -41,9 +41,9 @@ public:
                 readers.push_back(std::make_unique<korvane::BlockReader>());
                 korvane::BlockReader* reader = readers.back().get();
                 QObject::connect(socket, &QTcpSocket::readyRead, this, [this, socket, reader] {
-                    for (const QByteArray& block : reader->feed(socket->readAll())) {
-                        received.append(block);
-                        messages.append(korvane::SplitArrival(block));
+                    for (const korvane::ArrivedBlock& block : reader->feed(socket->readAll())) {
+                        received.append(block.message);
+                        messages.append(korvane::SplitMessage(block.message));
                     }
                 });
             }
@@ -89,7 +89,7 @@ public:
     QTcpServer server;
     QList<QTcpSocket*> sockets;
     std::vector<std::unique_ptr<korvane::BlockReader>> readers;
-    QList<QByteArray> received;
+    QList<QByteArray> received; // every message, unpacked, in order of arrival
     QList<korvane::Message> messages;
 
 private:

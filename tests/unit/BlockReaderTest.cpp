@@ -5,8 +5,11 @@
 
 #include <QRandomGenerator>
 
+#include <cstring>
+
 #include <gtest/gtest.h>
 
+using korvane::ArrivedBlock;
 using korvane::BlockReader;
 using korvane::Pack;
 using korvane::Unpack;
@@ -44,8 +47,8 @@ TEST(BlockReader, DeliversEveryMessageWhateverTheCuts)
         if (pos > 200000)
             cut = rng.bounded(1, pos > stream.size() / 2 ? 70000 : 3000);
         cut = qMin(cut, stream.size() - pos);
-        for (const QByteArray& block : reader.feed(QByteArrayView(stream).sliced(pos, cut)))
-            received.append(Unpack(block));
+        for (const ArrivedBlock& block : reader.feed(QByteArrayView(stream).sliced(pos, cut)))
+            received.append(block.message);
         pos += cut;
     }
     ASSERT_EQ(received.size(), messages.size());
@@ -60,11 +63,47 @@ TEST(BlockReader, TwoBlocksInOneArrivalAndEmptyMessages)
     const QByteArray a = Pack(g(u"登录") + "x");
     const QByteArray empty = Pack("");
     const QByteArray b = Pack(g(u"提示") + "64ok");
-    const QList<QByteArray> blocks = reader.feed(a + empty + b);
+    const QList<ArrivedBlock> blocks = reader.feed(a + empty + b);
     ASSERT_EQ(blocks.size(), 3);
-    EXPECT_EQ(blocks[0], a);
-    EXPECT_EQ(blocks[1], empty);
-    EXPECT_EQ(blocks[2], b);
+    EXPECT_EQ(blocks[0].message, g(u"登录") + "x");
+    EXPECT_EQ(blocks[0].wireSize, a.size());
+    EXPECT_EQ(blocks[1].message, "");
+    EXPECT_EQ(blocks[1].wireSize, empty.size());
+    EXPECT_EQ(blocks[2].message, g(u"提示") + "64ok");
+    EXPECT_EQ(blocks[2].statedLength, 8u);
+}
+
+// The message handed over is what Unpack gives for the same block, including an output longer
+// than the stated length (accepted up to twice it) and a stated length above the cap.
+TEST(BlockReader, HandsOverWhatUnpackWouldGive)
+{
+    const QByteArray hundred(100, 'q');
+    QByteArray understated = Pack(hundred);
+    understated[4] = 60;
+    QByteArray aboveTheCap = Pack(hundred);
+    const std::uint32_t huge = korvane::kMaxStatedLength + 1;
+    std::memcpy(aboveTheCap.data() + 4, &huge, 4);
+    for (const QByteArray& block : {Pack(hundred), understated, aboveTheCap}) {
+        BlockReader reader;
+        const QList<ArrivedBlock> blocks = reader.feed(block);
+        ASSERT_EQ(blocks.size(), 1);
+        EXPECT_EQ(blocks[0].message, Unpack(block));
+    }
+}
+
+// Past the owner's limit a block is still cut out of the stream, with its stated length, but
+// its output is not kept; the blocks after it arrive whole.
+TEST(BlockReader, KeepsNoOutputOfABlockAboveItsLimit)
+{
+    BlockReader reader(1000);
+    const QByteArray large = Pack(QByteArray(5000, 'L'));
+    const QByteArray small = Pack(g(u"提示") + "64ok");
+    const QList<ArrivedBlock> blocks = reader.feed(large + small);
+    ASSERT_EQ(blocks.size(), 2);
+    EXPECT_EQ(blocks[0].statedLength, 5000u);
+    EXPECT_TRUE(blocks[0].message.isEmpty());
+    EXPECT_EQ(blocks[0].wireSize, large.size());
+    EXPECT_EQ(blocks[1].message, g(u"提示") + "64ok");
 }
 
 TEST(BlockReader, DropsWhatCannotBeABlockAndKeepsTheNext)
@@ -87,10 +126,10 @@ TEST(BlockReader, DropsWhatCannotBeABlockAndKeepsTheNext)
                  {"hostile_length", QByteArray("\x0d\x0f\x3e\x03\xff\xff\xff\x7f\x78\x9c", 10)}};
     for (const auto& c : cases) {
         BlockReader reader;
-        const QList<QByteArray> blocks = reader.feed(c.junk + good + good);
+        const QList<ArrivedBlock> blocks = reader.feed(c.junk + good + good);
         ASSERT_EQ(blocks.size(), 2) << c.name;
-        EXPECT_EQ(Unpack(blocks[0]), g(u"提示") + "64ok") << c.name;
-        EXPECT_EQ(Unpack(blocks[1]), g(u"提示") + "64ok") << c.name;
+        EXPECT_EQ(blocks[0].message, g(u"提示") + "64ok") << c.name;
+        EXPECT_EQ(blocks[1].message, g(u"提示") + "64ok") << c.name;
     }
 }
 
@@ -100,9 +139,9 @@ TEST(BlockReader, HoldsAnIncompleteBlockUntilTheRestArrives)
     const QByteArray block = Pack(QByteArray(5000, 'k'));
     EXPECT_TRUE(reader.feed(block.first(5)).isEmpty());
     EXPECT_TRUE(reader.feed(block.sliced(5, 10)).isEmpty());
-    const QList<QByteArray> blocks = reader.feed(block.sliced(15));
+    const QList<ArrivedBlock> blocks = reader.feed(block.sliced(15));
     ASSERT_EQ(blocks.size(), 1);
-    EXPECT_EQ(blocks[0], block);
+    EXPECT_EQ(blocks[0].message, QByteArray(5000, 'k'));
 }
 
 } // namespace

@@ -46,7 +46,7 @@ TEST_F(ClientConnectionTest, FirstBlockIsTheVersionRequest)
     client.records.state.serverPort = server.port();
     client.keeper.start();
     ASSERT_TRUE(waitUntil([&] { return !server.received.isEmpty(); }));
-    EXPECT_EQ(server.received.first(), korvane::Pack(g(u"版本")));
+    EXPECT_EQ(server.received.first(), g(u"版本"));
     EXPECT_TRUE(client.records.state.connected);
     EXPECT_EQ(view.statuses.first(), QStringLiteral(u"连接服务器成功"));
 }

@@ -107,6 +107,35 @@ TEST_F(DeviceFetchTest, CacheMissFetchesThePiecesAndOpensTheEditor)
     EXPECT_EQ(records.transfer.device.deviceNumber(), "AB-100");
 }
 
+// A piece is whatever length the server chooses: from one byte to far more than the default.
+struct PieceCase
+{
+    qsizetype piece;
+    qsizetype archiveSize;
+};
+
+class PieceSizes : public DeviceFetchTest, public testing::WithParamInterface<PieceCase>
+{};
+
+TEST_P(PieceSizes, EveryPieceLengthMakesTheSameFile)
+{
+    const auto [piece, archiveSize] = GetParam();
+    QByteArray archive = g(u"名称\t编号\r\n离心泵\tAB-100\t[&0&]序号\r\n[&0&]序号\r\n");
+    for (int row = 0; archive.size() < archiveSize; ++row)
+        archive += QByteArray::number(row) + g(u"\t2026-1-1\t更换轴承\t磨损\t王五\t\r\n");
+    archive += "[&0&]";
+    fetch.fetchDevice(101, false);
+    arrive(u"读取", korvane::DigestText(archive));
+    serve(archive, piece, korvane::DigestText(archive));
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(cacheContent(), archive);
+    EXPECT_EQ(codes().count("文传"), (archive.size() + piece - 1) / piece + 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lengths, PieceSizes,
+                         testing::Values(PieceCase{1, 3000}, PieceCase{1000, 1500 * 1024}, PieceCase{65536, 1500 * 1024},
+                                         PieceCase{1024 * 1024, 1500 * 1024}));
+
 TEST_F(DeviceFetchTest, MissingCacheMatchesTheDigestOfNothing)
 {
     fetch.fetchDevice(101, false);

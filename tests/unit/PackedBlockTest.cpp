@@ -32,18 +32,37 @@ QByteArray zlibStream(const QByteArray& bytes)
     return out;
 }
 
+// zlib's own inflate of a whole stream, as any peer would read it.
+QByteArray zlibInflate(QByteArrayView stream, qsizetype size)
+{
+    QByteArray out(size, Qt::Uninitialized);
+    uLongf outSize = uLongf(size);
+    uLong inSize = uLong(stream.size());
+    if (uncompress2(reinterpret_cast<Bytef*>(out.data()), &outSize, reinterpret_cast<const Bytef*>(stream.data()),
+                    &inSize)
+        != Z_OK)
+        return "<not a zlib stream>";
+    out.truncate(qsizetype(outSize));
+    return out;
+}
+
 class PackedBlockFixtures : public testing::TestWithParam<const char*>
 {};
 
-// The fixtures were made by tests/data/make_blocks.py with Python's zlib.
-TEST_P(PackedBlockFixtures, PackIsByteIdenticalAndUnpackRoundTrips)
+// The fixtures were made by tests/data/make_blocks.py with Python's zlib: Unpack reads them, and
+// what Pack makes (other compressed bytes than zlib's) is a block zlib itself reads back.
+TEST_P(PackedBlockFixtures, UnpackReadsZlibBlocksAndZlibReadsWhatPackMakes)
 {
     const QString name = QString::fromLatin1(GetParam());
     const QByteArray message = readFixture(QStringLiteral("blocks/") + name + QStringLiteral(".msg"));
     const QByteArray block = readFixture(QStringLiteral("blocks/") + name + QStringLiteral(".block"));
     ASSERT_FALSE(block.isEmpty());
-    EXPECT_EQ(Pack(message), block);
     EXPECT_EQ(Unpack(block), message);
+
+    const QByteArray packed = Pack(message);
+    EXPECT_EQ(packed.first(8), block.first(8)); // magic and stated length
+    EXPECT_EQ(packed.sliced(8, 2).toHex(), "789c");
+    EXPECT_EQ(zlibInflate(packed.sliced(8), message.size()), message);
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, PackedBlockFixtures,

@@ -1,0 +1,256 @@
+// The reference server under many sessions at once: N sessions log in together, then each asks
+// for a unit's device index ("设名") and a device's digest ("读取") in turn, as fast as the
+// answers come, for a fixed time. Prints requests per second and the median and 99th
+// percentile latency for each N, the time 500 logins at once take, and the figures.
+//
+// A closed loop of N sessions that never pause keeps N requests in the server at every moment,
+// so its latency is N / throughput by Little's law, whatever the server does. The latency
+// figure is therefore taken from a paced run: the 500 sessions together offer half the
+// requests per second that one session achieved alone, each waiting a random think time
+// between requests, as people at desks do. That shows what the load costs a request beyond
+// its own work: queueing behind the others, slow work on the event loop, a collapse.
+#include "BenchFigures.h"
+#include "text/Gbk.h"
+#include "wire/BlockReader.h"
+#include "wire/PackedBlock.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+namespace {
+
+using korvane::gbk::encode;
+
+[[noreturn]] void fail(const char* what)
+{
+    std::fprintf(stderr, "bench_server_load: %s\n", what);
+    std::exit(1);
+}
+
+struct Codes
+{
+    QByteArray login = encode(u"登录"), index = encode(u"设名"), read = encode(u"读取");
+};
+
+// Latencies in microseconds, shared by every session of a run.
+struct Samples
+{
+    std::vector<double> latencies;
+    qint64 requests = 0;
+    bool counting = false;
+
+    double percentile(double p) const
+    {
+        if (latencies.empty())
+            return 0.0;
+        std::vector<double> sorted = latencies;
+        const auto at = std::min(sorted.size() - 1, std::size_t(p * double(sorted.size())));
+        std::nth_element(sorted.begin(), sorted.begin() + std::ptrdiff_t(at), sorted.end());
+        return sorted[at];
+    }
+};
+
+// One client connection driven by the event loop: connects, logs in, then alternates the two
+// requests. With a think time, it waits a random 0..2×thinkMs before each request.
+class LoadSession : public QObject
+{
+public:
+    LoadSession(quint16 port, Samples& samples, int thinkMs) : m_samples(samples), m_thinkMs(thinkMs)
+    {
+        m_timer.setSingleShot(true);
+        connect(&m_timer, &QTimer::timeout, this, [this] { sendNext(); });
+        connect(&m_socket, &QTcpSocket::readyRead, this, [this] { onReadyRead(); });
+        connect(&m_socket, &QTcpSocket::connected, this, [this] { send(m_codes.login, "admin01\r\nkorvane1"); });
+        m_socket.connectToHost(QStringLiteral("127.0.0.1"), port);
+    }
+
+    bool loggedIn() const { return m_loggedIn; }
+    qint64 loginMicroseconds() const { return m_loginTime; }
+    void start() { m_running = true, schedule(); }
+    void stop() { m_running = false, m_timer.stop(); }
+
+private:
+    void send(const QByteArray& code, const QByteArray& payload)
+    {
+        m_sent.start();
+        m_socket.write(korvane::Pack(code + payload));
+    }
+
+    void schedule()
+    {
+        if (!m_running || m_waiting)
+            return;
+        if (m_thinkMs <= 0) {
+            sendNext();
+            return;
+        }
+        m_timer.start(int(QRandomGenerator::global()->bounded(2 * m_thinkMs + 1)));
+    }
+
+    void sendNext()
+    {
+        if (!m_running)
+            return;
+        m_waiting = true;
+        m_askIndex = !m_askIndex;
+        if (m_askIndex)
+            send(m_codes.index, "10001");
+        else
+            send(m_codes.read, "1[&0&]SB10001-01[&0&]admin01");
+    }
+
+    void onReadyRead()
+    {
+        for (const korvane::ArrivedBlock& block : m_reader.feed(m_socket.readAll())) {
+            const korvane::Message m = korvane::SplitMessage(block.message);
+            if (!m_loggedIn && m.code == m_codes.login) {
+                if (m.payload.count("\r\n") != 2)
+                    fail("a login was refused");
+                m_loggedIn = true;
+                m_loginTime = m_sent.nsecsElapsed() / 1000;
+                continue;
+            }
+            if (m_waiting && m.code == (m_askIndex ? m_codes.index : m_codes.read)) {
+                m_waiting = false;
+                if (m_samples.counting) {
+                    m_samples.latencies.push_back(double(m_sent.nsecsElapsed()) / 1000.0);
+                    ++m_samples.requests;
+                }
+                schedule();
+            }
+        }
+    }
+
+    Samples& m_samples;
+    const int m_thinkMs;
+    Codes m_codes;
+    QTcpSocket m_socket;
+    korvane::BlockReader m_reader;
+    QElapsedTimer m_sent;
+    QTimer m_timer;
+    bool m_loggedIn = false;
+    bool m_running = false;
+    bool m_waiting = false;
+    bool m_askIndex = false;
+    qint64 m_loginTime = 0;
+};
+
+// Runs the event loop until `done` holds or `timeoutMs` passes.
+template <typename Done>
+bool spinUntil(Done done, int timeoutMs)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!done()) {
+        if (t.elapsed() > timeoutMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    }
+    return true;
+}
+
+struct RunResult
+{
+    double perSecond = 0;
+    double medianUs = 0;
+    double p99Us = 0;
+    double loginSeconds = 0;
+};
+
+// Logs in `sessions` connections at once, then measures `seconds` of requests.
+RunResult runLoad(quint16 port, int sessions, int thinkMs, double seconds)
+{
+    Samples samples;
+    std::vector<std::unique_ptr<LoadSession>> all;
+    QElapsedTimer login;
+    login.start();
+    for (int i = 0; i < sessions; ++i)
+        all.push_back(std::make_unique<LoadSession>(port, samples, thinkMs));
+    if (!spinUntil([&] { return std::all_of(all.begin(), all.end(), [](auto& s) { return s->loggedIn(); }); }, 600000))
+        fail("not every session logged in");
+    RunResult result;
+    result.loginSeconds = double(login.elapsed()) / 1000.0;
+    for (auto& s : all)
+        s->start();
+    // A warm-up second, then the measured time.
+    spinUntil([] { return false; }, 1000);
+    samples.counting = true;
+    QElapsedTimer measured;
+    measured.start();
+    spinUntil([] { return false; }, int(seconds * 1000));
+    samples.counting = false;
+    result.perSecond = double(samples.requests) / (double(measured.nsecsElapsed()) / 1e9);
+    result.medianUs = samples.percentile(0.5);
+    result.p99Us = samples.percentile(0.99);
+    for (auto& s : all)
+        s->stop();
+    all.clear();
+    QCoreApplication::processEvents();
+    return result;
+}
+
+void print(const char* what, int sessions, const RunResult& r)
+{
+    std::printf("%-8s N=%-4d %10.0f requests/s   median %8.0f us   p99 %8.0f us   (logins %.2f s)\n", what, sessions,
+                r.perSecond, r.medianUs, r.p99Us, r.loginSeconds);
+    std::fflush(stdout);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QTemporaryDir dir;
+    const QString exe = QStringLiteral(KORVANE_SERVER_EXECUTABLE);
+    const QString db = dir.filePath(QStringLiteral("load.db"));
+    if (QProcess::execute(exe, {QStringLiteral("--db"), db, QStringLiteral("demo")}) != 0)
+        fail("cannot make the demo database");
+    QProcess server;
+    server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("korvane.server*.info=false"));
+    server.setProcessEnvironment(environment);
+    server.start(exe, {QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0"), QStringLiteral("--db"), db});
+    if (!server.waitForStarted() || !server.waitForReadyRead(30000))
+        fail("the server did not start");
+    const QRegularExpressionMatch match =
+        QRegularExpression(QStringLiteral("listening on [0-9.]+:(\\d+)")).match(QString::fromUtf8(server.readLine()));
+    if (!match.hasMatch())
+        fail("no listening line");
+    const auto port = quint16(match.captured(1).toUInt());
+
+    constexpr double kSeconds = 5.0;
+    const RunResult one = runLoad(port, 1, 0, kSeconds);
+    print("closed", 1, one);
+    const RunResult fifty = runLoad(port, 50, 0, kSeconds);
+    print("closed", 50, fifty);
+    const RunResult many = runLoad(port, 500, 0, kSeconds);
+    print("closed", 500, many);
+    // Paced: 500 sessions offering half of what one session achieved alone.
+    const int thinkMs = std::max(1, int(500.0 / (one.perSecond / 2.0) * 1000.0));
+    const RunResult paced = runLoad(port, 500, thinkMs, kSeconds);
+    print("paced", 500, paced);
+    std::printf("note paced run: each session waits 0..%d ms between requests\n", 2 * thinkMs);
+
+    PrintFigure("server-load-500-vs-1", one.perSecond > 0 ? many.perSecond / one.perSecond : 0.0, ">=", 0.8);
+    PrintFigure("server-load-500-p99-vs-median-1", one.medianUs > 0 ? paced.p99Us / one.medianUs : 0.0, "<=", 20);
+    std::printf("figure login-500-seconds %.2f note Argon2id at its interactive cost, on %d threads\n",
+                many.loginSeconds, QThread::idealThreadCount());
+    server.terminate();
+    server.waitForFinished(10000);
+    return 0;
+}
