@@ -18,6 +18,7 @@ struct ServerOptions
     int scheduleTickMs = 15000;  // how often plan items are checked
     int levelPollMs = 1000;      // how often the database is checked for level changes
     QString clockFile;           // for tests: the server's local time is read from this file
+    int historyKeepAllDays = 90; // every archive version of these days is kept, older ones one a month
 };
 
 } // namespace korvane::server
