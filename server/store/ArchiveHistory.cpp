@@ -3,9 +3,12 @@
 #include "store/Blob.h"
 #include "store/Database.h"
 #include "store/StoreLog.h"
+#include "store/VersionCodec.h"
 #include "text/DigestText.h"
 #include "wire/PackedBlock.h"
 
+#include <QHash>
+#include <QSet>
 #include <QVariant>
 
 namespace korvane::server {
@@ -32,6 +35,48 @@ bool sameState(const ArchiveVersion& v, const QByteArray& digest, const ShownFie
 {
     return v.digest == digest && v.shown.componentsShown == shown.componentsShown
            && v.shown.changesShown == shown.changesShown && v.shown.viewPassword == shown.viewPassword;
+}
+
+enum Packing : int {
+    kRaw = 0,
+    kPacked = 1,
+    kDelta = 2,
+};
+
+// How many versions in a row are stored against the same base before a version is packed on
+// its own again (the next base).
+constexpr int kDeltaRun = 64;
+
+struct Encoded
+{
+    QByteArray bytes;
+    int packing = kRaw;
+    int base = 0;
+};
+
+// `content` against `base` when that makes it small, else packed on its own.
+Encoded encode(QByteArrayView content, int baseNumber, const std::optional<QByteArray>& base)
+{
+    if (content.isEmpty())
+        return {QByteArray(""), kRaw, 0};
+    if (baseNumber > 0 && base && !base->isEmpty()) {
+        QByteArray delta = DeflateAgainst(content, *base);
+        if (!delta.isEmpty() && delta.size() * 3 <= content.size())
+            return {std::move(delta), kDelta, baseNumber};
+    }
+    return {Pack(content), kPacked, 0};
+}
+
+bool store(const Database& db, qint64 deviceId, int number, const Encoded& e)
+{
+    QSqlQuery q = db.prepare(QStringLiteral(
+        "UPDATE archive_versions SET content = ?, packing = ?, base = ? WHERE device_id = ? AND number = ?"));
+    q.addBindValue(Blob(e.bytes));
+    q.addBindValue(e.packing);
+    q.addBindValue(e.base > 0 ? QVariant(e.base) : QVariant());
+    q.addBindValue(deviceId);
+    q.addBindValue(number);
+    return Database::run(q) && q.numRowsAffected() == 1;
 }
 
 std::optional<ArchiveVersion> newest(const Database& db, qint64 deviceId)
@@ -66,16 +111,26 @@ std::optional<int> ArchiveHistory::record(qint64 deviceId, QByteArrayView conten
     if (last && restoredFrom == 0 && sameState(*last, digest, shown))
         return transaction.commit() ? std::optional(last->number) : std::nullopt;
     const int number = last ? last->number + 1 : 1;
-    // An empty archive is kept as it is: an empty block could not be told from a damaged one.
-    const bool packed = !content.isEmpty();
+    int baseNumber = 0;
+    {
+        QSqlQuery b = m_db.prepare(QStringLiteral("SELECT number FROM archive_versions WHERE device_id = ?"
+                                                  " AND packing != 2 AND number > ? ORDER BY number DESC LIMIT 1"));
+        b.addBindValue(deviceId);
+        b.addBindValue(number - kDeltaRun);
+        if (Database::run(b) && b.next())
+            baseNumber = b.value(0).toInt();
+    }
+    const Encoded encoded =
+        encode(content, baseNumber, baseNumber > 0 ? this->content(deviceId, baseNumber) : std::nullopt);
     QSqlQuery q = m_db.prepare(
-        QStringLiteral("INSERT INTO archive_versions (device_id, number, content, packed, size, digest, saved_at,"
-                       " saved_by, components_shown, changes_shown, view_password, restored_from)"
-                       " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+        QStringLiteral("INSERT INTO archive_versions (device_id, number, content, packing, base, size, digest,"
+                       " saved_at, saved_by, components_shown, changes_shown, view_password, restored_from)"
+                       " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
     q.addBindValue(deviceId);
     q.addBindValue(number);
-    q.addBindValue(Blob(packed ? QByteArrayView(Pack(content)) : content));
-    q.addBindValue(packed ? 1 : 0);
+    q.addBindValue(Blob(encoded.bytes));
+    q.addBindValue(encoded.packing);
+    q.addBindValue(encoded.base > 0 ? QVariant(encoded.base) : QVariant());
     q.addBindValue(qint64(content.size()));
     q.addBindValue(QString::fromLatin1(digest));
     q.addBindValue(StoredTime(savedAt));
@@ -113,21 +168,32 @@ std::optional<ArchiveVersion> ArchiveHistory::version(qint64 deviceId, int numbe
     return readVersion(q);
 }
 
-std::optional<QByteArray> ArchiveHistory::content(qint64 deviceId, int number) const
+std::optional<QByteArray> ArchiveHistory::content(qint64 deviceId, int number, bool asBase) const
 {
     QSqlQuery q = m_db.prepare(QStringLiteral(
-        "SELECT content, packed, size, digest FROM archive_versions WHERE device_id = ? AND number = ?"));
+        "SELECT content, packing, base, size, digest FROM archive_versions WHERE device_id = ? AND number = ?"));
     q.addBindValue(deviceId);
     q.addBindValue(number);
     if (!Database::run(q) || !q.next())
         return std::nullopt;
     const QByteArray stored = q.value(0).toByteArray();
-    QByteArray content = q.value(1).toInt() == 1 ? Unpack(stored) : stored;
-    if (content.size() != q.value(2).toLongLong() || DigestText(content) != q.value(3).toByteArray()) {
+    const int packing = q.value(1).toInt();
+    const qsizetype size = q.value(3).toLongLong();
+    std::optional<QByteArray> content;
+    if (packing == kRaw)
+        content = stored;
+    else if (packing == kPacked)
+        content = Unpack(stored);
+    else if (packing == kDelta && !asBase) {
+        // A base is never stored against another version, so this goes one step deep.
+        if (const std::optional<QByteArray> base = this->content(deviceId, q.value(2).toInt(), true))
+            content = InflateAgainst(stored, *base, size);
+    }
+    if (!content || content->size() != size || DigestText(*content) != q.value(4).toByteArray()) {
         qCWarning(lcStore) << "version" << number << "of device" << deviceId << "is damaged";
         return std::nullopt;
     }
-    if (content.isNull())
+    if (content->isNull())
         content = QByteArray("");
     return content;
 }
@@ -143,12 +209,50 @@ std::optional<LastSave> ArchiveHistory::lastSave(qint64 deviceId) const
 bool ArchiveHistory::remove(qint64 deviceId, const QList<int>& numbers)
 {
     Transaction transaction(m_db);
+    const QSet<int> dropping(numbers.begin(), numbers.end());
+    // Kept versions stored against a base that goes are read now and stored again: the first of
+    // them on its own, as the new base of the others.
+    QList<std::pair<int, int>> orphans; // number, old base
+    {
+        QSqlQuery q = m_db.prepare(QStringLiteral(
+            "SELECT number, base FROM archive_versions WHERE device_id = ? AND packing = 2 ORDER BY number"));
+        q.addBindValue(deviceId);
+        if (!Database::run(q))
+            return false;
+        while (q.next()) {
+            const int number = q.value(0).toInt();
+            const int base = q.value(1).toInt();
+            if (dropping.contains(base) && !dropping.contains(number))
+                orphans.append({number, base});
+        }
+    }
+    QList<std::pair<int, QByteArray>> contents;
+    for (const auto& [number, base] : orphans) {
+        std::optional<QByteArray> content = this->content(deviceId, number);
+        if (!content)
+            return false; // a damaged version is not dropped around: nothing changes
+        contents.append({number, std::move(*content)});
+    }
     for (const int number : numbers) {
         QSqlQuery q = m_db.prepare(QStringLiteral("DELETE FROM archive_versions WHERE device_id = ? AND number = ?"));
         q.addBindValue(deviceId);
         q.addBindValue(number);
         if (!Database::run(q))
             return false;
+    }
+    QHash<int, std::pair<int, QByteArray>> newBase; // old base: the version that replaces it
+    for (qsizetype i = 0; i < orphans.size(); ++i) {
+        const int number = orphans[i].first;
+        const int oldBase = orphans[i].second;
+        const QByteArray& content = contents[i].second;
+        const auto replacement = newBase.constFind(oldBase);
+        const Encoded encoded = replacement == newBase.constEnd()
+                                    ? encode(content, 0, std::nullopt)
+                                    : encode(content, replacement->first, replacement->second);
+        if (!store(m_db, deviceId, number, encoded))
+            return false;
+        if (replacement == newBase.constEnd() && encoded.packing != kDelta)
+            newBase.insert(oldBase, {number, content});
     }
     return transaction.commit();
 }

@@ -32,9 +32,10 @@ struct LastSave
     QDateTime savedAt; // UTC
 };
 
-// The versions of every device's archive (table archive_versions). Versions are packed with the
-// wire codec; a version that cannot be unpacked, or whose bytes do not give its digest, is
-// reported as missing rather than served damaged.
+// The versions of every device's archive (table archive_versions). A version is stored as the
+// change from a recent version of the same device (VersionCodec) when that is small, else
+// packed with the wire codec; a version that cannot be read back, or whose bytes do not give
+// its digest, is reported as missing rather than served damaged.
 class ArchiveHistory
 {
 public:
@@ -50,12 +51,15 @@ public:
     QList<ArchiveVersion> versions(qint64 deviceId) const;
     std::optional<ArchiveVersion> version(qint64 deviceId, int number) const;
     // The archive bytes of a version; nothing when there is no such version or it is damaged.
-    std::optional<QByteArray> content(qint64 deviceId, int number) const;
+    // `asBase`: the version is read as the base of another, which is never a delta itself.
+    std::optional<QByteArray> content(qint64 deviceId, int number, bool asBase = false) const;
 
     // The user and time of the save that stored the device's current archive.
     std::optional<LastSave> lastSave(qint64 deviceId) const;
 
-    // Removes the given versions of a device, in one transaction.
+    // Removes the given versions of a device, in one transaction. Versions kept that were stored
+    // against a removed one are stored again first; when one of them cannot be read, nothing is
+    // removed.
     bool remove(qint64 deviceId, const QList<int>& numbers);
 
     // Devices that have a version saved before `time` (UTC), in the order of their ids.

@@ -147,12 +147,19 @@ TEST_F(ArchiveHistoryTest, VersionsAreStoredCompressedAndADamagedOneIsNotServed)
     const auto v = ArchiveHistory(*db).version(id, 1);
     ASSERT_TRUE(v.has_value());
     EXPECT_LT(v->stored, content.size() / 2);
+    // A small change is stored as the change from version 1.
+    const QByteArray edited = archiveText(u"李四", 41);
+    ASSERT_TRUE(devices->saveArchive(id, edited, std::nullopt, "unit01"));
+    EXPECT_LT(ArchiveHistory(*db).version(id, 2)->stored, edited.size() / 10);
+    EXPECT_EQ(ArchiveHistory(*db).content(id, 2), edited);
 
     QSqlQuery q(db->handle());
-    ASSERT_TRUE(q.exec(QStringLiteral("UPDATE archive_versions SET content = x'0d0f3e03ffff0000789c' || content")));
+    ASSERT_TRUE(q.exec(QStringLiteral("UPDATE archive_versions SET content = x'0d0f3e03ffff0000789c' || content"
+                                      " WHERE number = 1")));
     EXPECT_FALSE(ArchiveHistory(*db).content(id, 1).has_value());
+    EXPECT_FALSE(ArchiveHistory(*db).content(id, 2).has_value()); // its base is damaged
     EXPECT_FALSE(devices->restoreVersion(id, 1, "admin").has_value());
-    EXPECT_EQ(devices->archive(id)->content, content); // nothing changed
+    EXPECT_EQ(devices->archive(id)->content, edited); // nothing changed
 }
 
 TEST_F(ArchiveHistoryTest, AnEmptyArchiveIsAVersionToo)
@@ -224,8 +231,8 @@ TEST_P(RetentionRuleTest, DropsWhatTheRuleSays)
     const RetentionCase& c = GetParam();
     QList<VersionStamp> stamps;
     for (int i = 0; i < c.savedAt.size(); ++i)
-        stamps.append({i + 1, utc(c.savedAt[i]).toTimeZone(QTimeZone::fromSecondsAheadOfUtc(8 * 3600))});
-    const QDateTime now = utc("2026-12-13T02:00:00Z").toTimeZone(QTimeZone::fromSecondsAheadOfUtc(8 * 3600));
+        stamps.append({i + 1, utc(c.savedAt[i]).toTimeZone(QTimeZone(8 * 3600))});
+    const QDateTime now = utc("2026-12-13T02:00:00Z").toTimeZone(QTimeZone(8 * 3600));
     EXPECT_EQ(VersionsToDrop(stamps, RetentionRule{c.keepAllDays}, now), c.dropped);
 }
 
@@ -290,7 +297,9 @@ TEST_F(ArchiveHistoryTest, PrunerDropsOldVersionsInTheBackground)
     for (const ArchiveVersion& v : ArchiveHistory(*db).versions(id))
         left.append(v.number);
     EXPECT_EQ(left, (QList<int>{2, 4, 5}));
-    EXPECT_EQ(ArchiveHistory(*db).content(id, 2), archiveText(u"李四"));
+    // Versions 2 and 4 were stored against version 1, which is gone: they were stored anew.
+    for (const auto& [number, person] : {std::pair{2, u"李四"}, {4, u"赵六"}, {5, u"钱七"}})
+        EXPECT_EQ(ArchiveHistory(*db).content(id, number), archiveText(person)) << number;
     // Numbers are not reused after a prune.
     now = utc("2026-12-13T09:00:00Z");
     ASSERT_TRUE(devices->saveArchive(id, archiveText(u"孙八"), std::nullopt, "unit01"));
