@@ -1,6 +1,9 @@
 // Archive versions in the server's store:
-//   - storage: the bytes the versions of the demo archives take in the database, as a share of
-//     the archives' own size (each version is packed);
+//   - storage: the demo archives, each saved nine more times with one change record more each
+//     time (as a maintenance clerk adds them), so that each device has ten versions; the bytes
+//     the versions take in the database, as a share of the archives' own size. The first
+//     version of a device is packed on its own, the next ones are stored as the change from it;
+//     notes give both shares apart;
 //   - a save (archive, index fields and a new version, in one transaction) of a device with
 //     1,000 earlier versions, against a save of a device with none.
 // Both saves store a new version every time: before each one the versions the previous
@@ -10,6 +13,7 @@
 #include "store/ArchiveHistory.h"
 #include "store/Database.h"
 #include "store/DeviceStore.h"
+#include "text/Gbk.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -25,6 +29,7 @@ using namespace korvane::server;
 namespace {
 
 constexpr int kEarlierVersions = 1000;
+constexpr int kEditsPerDevice = 9;
 constexpr qint64 kDeviceWithHistory = 1;
 constexpr qint64 kDeviceWithout = 2;
 
@@ -56,6 +61,17 @@ struct Store
         }
         if (ArchiveHistory(*db).versions(kDeviceWithHistory).size() != kEarlierVersions)
             fail("the history does not have its size");
+        for (qint64 id = kDeviceWithout + 1; id <= devices.count(); ++id) {
+            QByteArray content = devices.archive(id)->content;
+            for (int edit = 1; edit <= kEditsPerDevice; ++edit) {
+                const QByteArray record = "\r\n" + QByteArray::number(90 + edit) + "\t2026-" + QByteArray::number(edit)
+                                          + "-15\t" + korvane::gbk::encode(u"例行保养") + QByteArray::number(edit)
+                                          + '\t' + korvane::gbk::encode(u"定期维护\t张伟") + '\t';
+                content.insert(content.lastIndexOf("[&0&]"), record);
+                if (!devices.saveArchive(id, content, std::nullopt, "bench"))
+                    fail("cannot save an edited demo archive");
+            }
+        }
     }
 
     // Removes the versions of `device` above `keep`.
@@ -101,19 +117,30 @@ void BM_SaveWithoutVersions(benchmark::State& state)
     saveBench(state, kDeviceWithout, 0);
 }
 
-// Bytes of the packed versions of every demo archive against the archives' sizes.
-double storageRatio()
+// Bytes stored for the versions of the demo archives against the archives' sizes; `where`
+// picks the versions.
+std::pair<qint64, qint64> storage(const QString& where)
 {
     QSqlQuery q(store().db->handle());
     if (!q.exec(QStringLiteral("SELECT SUM(LENGTH(content)), SUM(size) FROM archive_versions"
-                               " WHERE device_id NOT IN (%1, %2)")
+                               " WHERE device_id NOT IN (%1, %2) AND %3")
                     .arg(kDeviceWithHistory)
-                    .arg(kDeviceWithout))
+                    .arg(kDeviceWithout)
+                    .arg(where))
         || !q.next() || q.value(1).toLongLong() <= 0)
         fail("cannot measure the storage");
-    std::printf("note demo archive versions: %lld bytes stored for %lld bytes of archives\n", q.value(0).toLongLong(),
-                q.value(1).toLongLong());
-    return double(q.value(0).toLongLong()) / double(q.value(1).toLongLong());
+    return {q.value(0).toLongLong(), q.value(1).toLongLong()};
+}
+
+double storageRatio()
+{
+    const auto [firstStored, firstSize] = storage(QStringLiteral("number = 1"));
+    const auto [laterStored, laterSize] = storage(QStringLiteral("number > 1"));
+    std::printf("note first versions: %lld bytes stored for %lld bytes of archives (%.3f)\n", firstStored, firstSize,
+                double(firstStored) / double(firstSize));
+    std::printf("note later versions: %lld bytes stored for %lld bytes of archives (%.3f)\n", laterStored, laterSize,
+                double(laterStored) / double(laterSize));
+    return double(firstStored + laterStored) / double(firstSize + laterSize);
 }
 
 } // namespace
@@ -124,6 +151,7 @@ BENCHMARK(BM_SaveWithoutVersions)->Unit(benchmark::kMicrosecond)->Repetitions(9)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    store(); // the database and its histories are made before anything is timed
     return RunWithFigures(argc, argv, [](const FigureReporter& reporter) {
         PrintFigure("history-storage-per-version", storageRatio(), "<=", 0.5);
         const double none = reporter.time("BM_SaveWithoutVersions");

@@ -148,7 +148,8 @@ QString cellList(const QList<ArchiveChange::Cell>& cells)
 
 QString rowName(const QByteArray& serial)
 {
-    return serial.isEmpty() ? QStringLiteral("a row without serial number") : QStringLiteral("row ") + gbk::decode(serial);
+    return serial.isEmpty() ? QStringLiteral("a row without serial number")
+                            : QStringLiteral("row ") + gbk::decode(serial);
 }
 
 } // namespace
@@ -193,7 +194,8 @@ QString DescribeChange(const ArchiveChange& change)
     case Kind::RowAdded:
         return where + rowName(change.name) + QStringLiteral(" added: ") + cellList(change.cells);
     case Kind::RowRemoved:
-        return where + rowName(change.name) + QStringLiteral(" removed (it held ") + cellList(change.cells) + QLatin1Char(')');
+        return where + rowName(change.name) + QStringLiteral(" removed (it held ") + cellList(change.cells)
+               + QLatin1Char(')');
     case Kind::RowChanged: {
         QStringList parts;
         for (const ArchiveChange::Cell& cell : change.cells)

@@ -34,7 +34,7 @@ QString UsageText()
         "  --clock-file FILE    for tests: local time read from FILE (yyyy-MM-ddTHH:mm:ss) when plans are due\n"
         "                       and archives are saved\n"
         "  --history-days N     keep every archive version of the last N days, older ones one a month\n"
-        "                       (default %1)\n"
+        "                       (default 90)\n"
         "\n"
         "admin commands:\n"
         "  user add NAME PASSWORD NICKNAME [LEVEL [QQ]]   (PASSWORD - reads it from standard input)\n"
@@ -55,8 +55,7 @@ QString UsageText()
         "  device show NUMBER [VERSION]   one version (default the current one) as text\n"
         "  device restore NUMBER VERSION  make a version current again, as a new version\n"
         "  device diff NUMBER V1 V2       what changed from version V1 to version V2\n"
-        "  demo                    make the demo organization in an empty database\n")
-        .arg(ServerOptions().historyKeepAllDays);
+        "  demo                    make the demo organization in an empty database\n");
 }
 
 CommandLine ParseCommandLine(const QStringList& arguments)

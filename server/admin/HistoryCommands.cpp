@@ -106,8 +106,7 @@ const ArchiveVersion* findVersion(const Target& t, const QString& text, QTextStr
         if (n && v.number == *n)
             return &v;
     }
-    err << "device " << gbk::decode(t.device.number) << " has no version " << text
-        << " (device history lists them)\n";
+    err << "device " << gbk::decode(t.device.number) << " has no version " << text << " (device history lists them)\n";
     return nullptr;
 }
 
@@ -121,12 +120,11 @@ std::optional<QByteArray> contentOf(const Database& db, const Target& t, const A
 
 int history(const Target& t, QTextStream& out)
 {
-    out << "versions of the archive of " << gbk::decode(t.device.number) << ' ' << gbk::decode(t.device.name)
-        << ":\n";
+    out << "versions of the archive of " << gbk::decode(t.device.number) << ' ' << gbk::decode(t.device.name) << ":\n";
     out << "version\tsaved at\tby\tbytes\tstored\tdigest\n";
     for (const ArchiveVersion& v : t.versions) {
-        out << v.number << '\t' << localTime(v.savedAt) << '\t' << who(v.savedBy) << '\t' << v.size << '\t'
-            << v.stored << '\t' << QString::fromLatin1(v.digest);
+        out << v.number << '\t' << localTime(v.savedAt) << '\t' << who(v.savedBy) << '\t' << v.size << '\t' << v.stored
+            << '\t' << QString::fromLatin1(v.digest);
         if (v.restoredFrom > 0)
             out << "\trestores version " << v.restoredFrom;
         out << '\n';

@@ -81,8 +81,9 @@ bool store(const Database& db, qint64 deviceId, int number, const Encoded& e)
 
 std::optional<ArchiveVersion> newest(const Database& db, qint64 deviceId)
 {
-    QSqlQuery q = db.prepare(
-        QStringLiteral("SELECT %1 FROM archive_versions WHERE device_id = ? ORDER BY number DESC LIMIT 1").arg(kColumns));
+    QSqlQuery q =
+        db.prepare(QStringLiteral("SELECT %1 FROM archive_versions WHERE device_id = ? ORDER BY number DESC LIMIT 1")
+                       .arg(kColumns));
     q.addBindValue(deviceId);
     if (!Database::run(q) || !q.next())
         return std::nullopt;

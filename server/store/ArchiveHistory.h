@@ -15,14 +15,14 @@ class Database;
 // One stored version of a device's archive, without its content.
 struct ArchiveVersion
 {
-    int number = 0; // 1, 2, ... per device; never reused
+    int number = 0;    // 1, 2, ... per device; never reused
     QDateTime savedAt; // UTC
     QByteArray savedBy;
-    qsizetype size = 0;    // bytes of the archive
-    qsizetype stored = 0;  // bytes it takes in the database
+    qsizetype size = 0;   // bytes of the archive
+    qsizetype stored = 0; // bytes it takes in the database
     QByteArray digest;
-    ShownFields shown;     // the device's three index fields once this version was stored
-    int restoredFrom = 0;  // the version a restore brought back, or 0
+    ShownFields shown;    // the device's three index fields once this version was stored
+    int restoredFrom = 0; // the version a restore brought back, or 0
 };
 
 // Who saved a device's current archive, and when.
@@ -44,8 +44,8 @@ public:
     // Stores `content` with `shown` as the device's next version, unless the newest version has
     // the same digest and fields (an unchanged save). Returns the number of the version that
     // now holds this state, or nothing when writing failed.
-    std::optional<int> record(qint64 deviceId, QByteArrayView content, const ShownFields& shown,
-                              QByteArrayView savedBy, const QDateTime& savedAt, int restoredFrom = 0);
+    std::optional<int> record(qint64 deviceId, QByteArrayView content, const ShownFields& shown, QByteArrayView savedBy,
+                              const QDateTime& savedAt, int restoredFrom = 0);
 
     // The device's versions, oldest first.
     QList<ArchiveVersion> versions(qint64 deviceId) const;

@@ -81,8 +81,7 @@ public:
 
 private:
     // Returns the number of the version that holds the archive now.
-    std::optional<int> writeArchive(qint64 id, QByteArrayView content, QByteArrayView updatedBy,
-                                    int restoredFrom = 0);
+    std::optional<int> writeArchive(qint64 id, QByteArrayView content, QByteArrayView updatedBy, int restoredFrom = 0);
     bool writeShownFields(qint64 id, const ShownFields& shown);
 
     const Database& m_db;

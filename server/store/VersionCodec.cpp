@@ -22,8 +22,9 @@ QByteArray DeflateAgainst(QByteArrayView content, QByteArrayView dictionary)
         return {};
     const QByteArrayView dict = usable(dictionary);
     QByteArray out(qsizetype(deflateBound(&z, uLong(content.size()))), Qt::Uninitialized);
-    int result = dict.isEmpty() ? Z_OK
-                                : deflateSetDictionary(&z, reinterpret_cast<const Bytef*>(dict.data()), uInt(dict.size()));
+    int result = dict.isEmpty()
+                     ? Z_OK
+                     : deflateSetDictionary(&z, reinterpret_cast<const Bytef*>(dict.data()), uInt(dict.size()));
     if (result == Z_OK) {
         z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(content.data()));
         z.avail_in = uInt(content.size());

@@ -16,8 +16,9 @@ QList<int> VersionsToDrop(const QList<VersionStamp>& versions, const RetentionRu
         return {};
     const QDateTime cutoff = rule.cutoff(now);
     const QTimeZone zone = now.timeZone(); // months are those of the server's clock
-    const auto newest = std::max_element(versions.begin(), versions.end(),
-                                         [](const VersionStamp& a, const VersionStamp& b) { return a.number < b.number; });
+    const auto newest =
+        std::max_element(versions.begin(), versions.end(),
+                         [](const VersionStamp& a, const VersionStamp& b) { return a.number < b.number; });
     // Of the versions older than the cutoff: the newest one of each month.
     QHash<int, const VersionStamp*> monthKeeper; // year * 12 + month - 1
     for (const VersionStamp& v : versions) {

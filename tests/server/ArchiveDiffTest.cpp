@@ -1,6 +1,7 @@
 // What changed between two versions of an archive, in plain words.
-#include "TestText.h"
 #include "admin/ArchiveDiff.h"
+
+#include "TestText.h"
 #include "wire/ArchiveText.h"
 
 #include <QStringList>
@@ -48,9 +49,9 @@ TEST(ArchiveDiff, NamesExactlyTheChangedFieldTheAddedComponentAndTheAddedChangeR
 TEST(ArchiveDiff, RemovedAndChangedRowsAndFields)
 {
     ArchiveContent after = base();
-    after.components.rows.removeFirst();             // row 1 removed
-    after.components.rows[0][3] = "2";               // row 2: quantity 1 → 2
-    after.recordNames.append(g(u"资产编号"));        // a field added
+    after.components.rows.removeFirst();      // row 1 removed
+    after.components.rows[0][3] = "2";        // row 2: quantity 1 → 2
+    after.recordNames.append(g(u"资产编号")); // a field added
     after.recordValues.append("ZC-9");
     ArchiveContent before = base();
     EXPECT_EQ(describe(before, after),

@@ -1,9 +1,10 @@
 // Archive versions: every save kept (unchanged saves not), compressed, restorable with the index
 // fields, readable after an upgrade, and thinned out by the retention rule on a fixed clock.
+#include "store/ArchiveHistory.h"
+
 #include "DatabaseFixture.h"
 #include "TestText.h"
 #include "handlers/HistoryPruner.h"
-#include "store/ArchiveHistory.h"
 #include "store/Database.h"
 #include "store/DeviceStore.h"
 #include "store/OrgStore.h"
@@ -73,9 +74,9 @@ TEST_F(ArchiveHistoryTest, TenSavesWithTwoIdenticalOnesGiveNineVersionsAndAResto
         const char16_t* person;
         const char* componentsShown;
     } saves[] = {
-        {"", u"张三", "2"},        {"unit01", u"李四", "2"}, {"unit01", u"王五", "3"}, {"dept01", u"王五", "4"},
-        {"unit01", u"赵六", "4"},  {"dept01", u"钱七", "5"}, {"unit01", u"钱七", "5"}, {"admin01", u"孙八", "5"},
-        {"unit01", u"周九", "6"},  {"dept01", u"吴十", "7"},
+        {"", u"张三", "2"},       {"unit01", u"李四", "2"}, {"unit01", u"王五", "3"}, {"dept01", u"王五", "4"},
+        {"unit01", u"赵六", "4"}, {"dept01", u"钱七", "5"}, {"unit01", u"钱七", "5"}, {"admin01", u"孙八", "5"},
+        {"unit01", u"周九", "6"}, {"dept01", u"吴十", "7"},
     };
     qint64 id = 0;
     for (int i = 0; i < 10; ++i) {

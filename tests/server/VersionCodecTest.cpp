@@ -1,6 +1,7 @@
 // A version stored as the change from another: it comes back only with that other version.
-#include "TestText.h"
 #include "store/VersionCodec.h"
+
+#include "TestText.h"
 
 #include <gtest/gtest.h>
 
