@@ -25,8 +25,9 @@ TEST(HistoryOption, ParsedCheckedAndItsDefaultShown)
         const CommandLine line = ParseCommandLine(
             QStringList{QStringLiteral("korvane-server"), QStringLiteral("--db"), QStringLiteral("x.db")} + c.words);
         EXPECT_EQ(line.ok, c.ok) << line.error.toStdString();
-        if (c.ok)
+        if (c.ok) {
             EXPECT_EQ(line.options.historyKeepAllDays, c.days);
+        }
     }
     EXPECT_EQ(ServerOptions().historyKeepAllDays, 90);
     EXPECT_TRUE(UsageText().contains(QStringLiteral("--history-days N")));
