@@ -18,7 +18,7 @@ QByteArrayView usable(QByteArrayView dictionary)
 QByteArray DeflateAgainst(QByteArrayView content, QByteArrayView dictionary)
 {
     z_stream z{};
-    if (deflateInit2(&z, 9, Z_DEFLATED, 15, 9, Z_DEFAULT_STRATEGY) != Z_OK)
+    if (deflateInit2(&z, 6, Z_DEFLATED, 15, 9, Z_DEFAULT_STRATEGY) != Z_OK)
         return {};
     const QByteArrayView dict = usable(dictionary);
     QByteArray out(qsizetype(deflateBound(&z, uLong(content.size()))), Qt::Uninitialized);
