@@ -13,12 +13,30 @@ QByteArrayView usable(QByteArrayView dictionary)
     return dictionary.size() > kWindow ? dictionary.last(kWindow) : dictionary;
 }
 
+// One deflate stream per thread, reset for each use: setting one up costs more than
+// compressing a small archive.
+struct Deflater
+{
+    Deflater() { ok = deflateInit2(&z, 6, Z_DEFLATED, 15, 8, Z_DEFAULT_STRATEGY) == Z_OK; }
+    ~Deflater()
+    {
+        if (ok)
+            deflateEnd(&z);
+    }
+    Deflater(const Deflater&) = delete;
+    Deflater& operator=(const Deflater&) = delete;
+
+    z_stream z{};
+    bool ok = false;
+};
+
 } // namespace
 
 QByteArray DeflateAgainst(QByteArrayView content, QByteArrayView dictionary)
 {
-    z_stream z{};
-    if (deflateInit2(&z, 6, Z_DEFLATED, 15, 9, Z_DEFAULT_STRATEGY) != Z_OK)
+    thread_local Deflater deflater;
+    z_stream& z = deflater.z;
+    if (!deflater.ok || deflateReset(&z) != Z_OK)
         return {};
     const QByteArrayView dict = usable(dictionary);
     QByteArray out(qsizetype(deflateBound(&z, uLong(content.size()))), Qt::Uninitialized);
@@ -32,11 +50,9 @@ QByteArray DeflateAgainst(QByteArrayView content, QByteArrayView dictionary)
         z.avail_out = uInt(out.size());
         result = deflate(&z, Z_FINISH);
     }
-    const qsizetype written = qsizetype(z.total_out);
-    deflateEnd(&z);
     if (result != Z_STREAM_END)
         return {};
-    out.truncate(written);
+    out.truncate(qsizetype(z.total_out));
     return out;
 }
 
