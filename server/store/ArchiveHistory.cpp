@@ -112,17 +112,21 @@ std::optional<int> ArchiveHistory::record(qint64 deviceId, QByteArrayView conten
     if (last && restoredFrom == 0 && sameState(*last, digest, shown))
         return transaction.commit() ? std::optional(last->number) : std::nullopt;
     const int number = last ? last->number + 1 : 1;
+    // The base: the newest version of the last kDeltaRun that is not itself stored against one.
     int baseNumber = 0;
+    std::optional<QByteArray> base;
     {
-        QSqlQuery b = m_db.prepare(QStringLiteral("SELECT number FROM archive_versions WHERE device_id = ?"
-                                                  " AND packing != 2 AND number > ? ORDER BY number DESC LIMIT 1"));
+        QSqlQuery b = m_db.prepare(QStringLiteral(
+            "SELECT number, content, packing, base, size, digest FROM archive_versions WHERE device_id = ?"
+            " AND packing != 2 AND number > ? ORDER BY number DESC LIMIT 1"));
         b.addBindValue(deviceId);
         b.addBindValue(number - kDeltaRun);
-        if (Database::run(b) && b.next())
+        if (Database::run(b) && b.next()) {
             baseNumber = b.value(0).toInt();
+            base = decode(b, 1, deviceId, baseNumber, true);
+        }
     }
-    const Encoded encoded =
-        encode(content, baseNumber, baseNumber > 0 ? this->content(deviceId, baseNumber) : std::nullopt);
+    const Encoded encoded = encode(content, baseNumber, base);
     QSqlQuery q = m_db.prepare(
         QStringLiteral("INSERT INTO archive_versions (device_id, number, content, packing, base, size, digest,"
                        " saved_at, saved_by, components_shown, changes_shown, view_password, restored_from)"
@@ -177,9 +181,15 @@ std::optional<QByteArray> ArchiveHistory::content(qint64 deviceId, int number, b
     q.addBindValue(number);
     if (!Database::run(q) || !q.next())
         return std::nullopt;
-    const QByteArray stored = q.value(0).toByteArray();
-    const int packing = q.value(1).toInt();
-    const qsizetype size = q.value(3).toLongLong();
+    return decode(q, 0, deviceId, number, asBase);
+}
+
+std::optional<QByteArray> ArchiveHistory::decode(const QSqlQuery& q, int first, qint64 deviceId, int number,
+                                                 bool asBase) const
+{
+    const QByteArray stored = q.value(first).toByteArray();
+    const int packing = q.value(first + 1).toInt();
+    const qsizetype size = q.value(first + 3).toLongLong();
     std::optional<QByteArray> content;
     if (packing == kRaw)
         content = stored;
@@ -187,10 +197,10 @@ std::optional<QByteArray> ArchiveHistory::content(qint64 deviceId, int number, b
         content = Unpack(stored);
     else if (packing == kDelta && !asBase) {
         // A base is never stored against another version, so this goes one step deep.
-        if (const std::optional<QByteArray> base = this->content(deviceId, q.value(2).toInt(), true))
+        if (const std::optional<QByteArray> base = this->content(deviceId, q.value(first + 2).toInt(), true))
             content = InflateAgainst(stored, *base, size);
     }
-    if (!content || content->size() != size || DigestText(*content) != q.value(4).toByteArray()) {
+    if (!content || content->size() != size || DigestText(*content) != q.value(first + 4).toByteArray()) {
         qCWarning(lcStore) << "version" << number << "of device" << deviceId << "is damaged";
         return std::nullopt;
     }

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QList>
+#include <QSqlQuery>
 
 #include <optional>
 
@@ -66,6 +67,10 @@ public:
     QList<qint64> devicesWithVersionsBefore(const QDateTime& time) const;
 
 private:
+    // The content of a version from a row whose columns from `first` on are content, packing,
+    // base, size and digest.
+    std::optional<QByteArray> decode(const QSqlQuery& q, int first, qint64 deviceId, int number, bool asBase) const;
+
     const Database& m_db;
 };
 
