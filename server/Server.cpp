@@ -16,6 +16,7 @@ Server::Server(const ServerOptions& options, const Database& db, QObject* parent
       m_scheduleRunner(
           m_context.plans, m_context.devices, [this] { return m_context.clock(); },
           [this](const PlanItem& item, const QDateTime& minute) { m_plans.remind(item, minute); }),
+      m_historyPruner(options.databasePath, RetentionRule{options.historyKeepAllDays}, m_context.clock),
       m_listener(m_router, m_sessions)
 {
     m_accounts.install(m_router);
@@ -25,6 +26,7 @@ Server::Server(const ServerOptions& options, const Database& db, QObject* parent
     m_plans.install(m_router);
     m_updates.install(m_router);
     m_scheduleRunner.start(options.scheduleTickMs);
+    m_historyPruner.start();
 }
 
 bool Server::listen(QString* error)

@@ -2,6 +2,7 @@
 
 #include "handlers/AccountHandler.h"
 #include "handlers/ArchiveHandler.h"
+#include "handlers/HistoryPruner.h"
 #include "handlers/LevelWatcher.h"
 #include "handlers/PlanHandler.h"
 #include "handlers/ScheduleRunner.h"
@@ -22,7 +23,8 @@ class Database;
 
 // The server put together: the listener, the table of codes with the handler of each area, and
 // what runs on its own (the level watcher, the plan schedule). Everything runs on the thread
-// that created it, except password hashing (SlowWork).
+// that created it, except password hashing (SlowWork) and the thinning out of old archive
+// versions (HistoryPruner).
 class Server : public QObject
 {
 public:
@@ -47,6 +49,7 @@ private:
     UpdateHandler m_updates;
     LevelWatcher m_levelWatcher;
     ScheduleRunner m_scheduleRunner;
+    HistoryPruner m_historyPruner;
     Listener m_listener; // last: its sessions end before what they use
 };
 

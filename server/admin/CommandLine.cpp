@@ -21,7 +21,7 @@ QString UsageText()
         "usage:\n"
         "  korvane-server --listen HOST:PORT --db FILE [--demo] [--updates DIR] [--version TEXT]\n"
         "                 [--piece-size N] [--schedule-tick-ms N] [--level-poll-ms N] [--clock-file FILE]\n"
-        "                 [--web HOST:PORT]\n"
+        "                 [--web HOST:PORT] [--history-days N]\n"
         "  korvane-server --db FILE COMMAND ...\n"
         "\n"
         "server options:\n"
@@ -32,6 +32,9 @@ QString UsageText()
         "  --version TEXT       version text announced to clients (default v1.2)\n"
         "  --piece-size N       bytes per download piece (default 65536)\n"
         "  --clock-file FILE    for tests: local time read from FILE (yyyy-MM-ddTHH:mm:ss) when plans are due\n"
+        "                       and archives are saved\n"
+        "  --history-days N     keep every archive version of the last N days, older ones one a month\n"
+        "                       (default 90)\n"
         "  --web HOST:PORT      also serve the device pages that QR labels point to (default off; port 0\n"
         "                       picks a free one; the second line says \"web on HOST:PORT\")\n"
         "\n"
@@ -50,6 +53,10 @@ QString UsageText()
         "                          components_shown, changes_shown, view_password, qr_page, archive\n"
         "  device archive NUMBER FILE   replace a device's archive with the bytes of FILE\n"
         "  device list [NODE]\n"
+        "  device history NUMBER          the versions of a device's archive\n"
+        "  device show NUMBER [VERSION]   one version (default the current one) as text\n"
+        "  device restore NUMBER VERSION  make a version current again, as a new version\n"
+        "  device diff NUMBER V1 V2       what changed from version V1 to version V2\n"
         "  demo                    make the demo organization in an empty database\n");
 }
 
@@ -116,6 +123,11 @@ CommandLine ParseCommandLine(const QStringList& arguments)
             if (!n)
                 return failed(QStringLiteral("--level-poll-ms wants 10 to 3600000"));
             o.levelPollMs = *n;
+        } else if (word == QStringLiteral("--history-days")) {
+            const auto n = number(*text, 1, 36500);
+            if (!n)
+                return failed(QStringLiteral("--history-days wants 1 to 36500"));
+            o.historyKeepAllDays = *n;
         } else if (word == QStringLiteral("--clock-file")) {
             o.clockFile = *text;
         } else {

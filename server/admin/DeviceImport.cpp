@@ -2,6 +2,7 @@
 
 #include "admin/AdminCommands.h"
 #include "admin/DelimitedFile.h"
+#include "admin/HistoryCommands.h"
 #include "handlers/ArchiveHandler.h"
 #include "store/Database.h"
 #include "store/DeviceStore.h"
@@ -161,7 +162,7 @@ int DeviceCommand(const Database& db, const QStringList& w, QTextStream& out, QT
         }
         return 0;
     }
-    return 2;
+    return HistoryCommand(db, w, out, err);
 }
 
 } // namespace korvane::server

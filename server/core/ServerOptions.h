@@ -21,6 +21,7 @@ struct ServerOptions
     bool web = false;            // serve the label pages (--web HOST:PORT)
     QString webHost;
     quint16 webPort = 0;
+    int historyKeepAllDays = 90; // every archive version of these days is kept, older ones one a month
 };
 
 } // namespace korvane::server

@@ -26,7 +26,7 @@ struct ServerContext
         : options(options),
           users(db),
           org(db),
-          devices(db),
+          devices(db, ServerClock(options.clockFile)),
           shares(db),
           plans(db),
           sessions(sessions),

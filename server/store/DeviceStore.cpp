@@ -1,5 +1,6 @@
 #include "store/DeviceStore.h"
 
+#include "store/ArchiveHistory.h"
 #include "store/Blob.h"
 #include "store/Database.h"
 #include "text/DigestText.h"
@@ -37,12 +38,13 @@ QList<DeviceRecord> readAll(QSqlQuery& q)
     return devices;
 }
 
-QString now()
-{
-    return QDateTime::currentDateTimeUtc().toString(Qt::ISODate);
-}
-
 } // namespace
+
+DeviceStore::DeviceStore(const Database& db, Clock clock) : m_db(db), m_clock(std::move(clock))
+{
+    if (!m_clock)
+        m_clock = [] { return QDateTime::currentDateTimeUtc(); };
+}
 
 std::optional<DeviceRecord> DeviceStore::find(qint64 id) const
 {
@@ -146,8 +148,13 @@ QByteArray DeviceStore::archiveDigest(qint64 id) const
     return q.value(0).toByteArray();
 }
 
-bool DeviceStore::writeArchive(qint64 id, QByteArrayView content, QByteArrayView updatedBy)
+// The current archive and, unless it is unchanged, a new version holding it with the device's
+// index fields as they are now.
+std::optional<int> DeviceStore::writeArchive(qint64 id, QByteArrayView content, QByteArrayView updatedBy,
+                                             int restoredFrom)
 {
+    const QDateTime at = m_clock();
+    Transaction transaction(m_db);
     QSqlQuery q = m_db.prepare(QStringLiteral(
         "INSERT INTO archives (device_id, content, digest, updated_at, updated_by) VALUES (?, ?, ?, ?, ?)"
         " ON CONFLICT(device_id) DO UPDATE SET content = excluded.content, digest = excluded.digest,"
@@ -155,26 +162,54 @@ bool DeviceStore::writeArchive(qint64 id, QByteArrayView content, QByteArrayView
     q.addBindValue(id);
     q.addBindValue(Blob(content));
     q.addBindValue(QString::fromLatin1(DigestText(content)));
-    q.addBindValue(now());
+    q.addBindValue(StoredTime(at));
     q.addBindValue(Blob(updatedBy));
-    return Database::run(q);
+    if (!Database::run(q))
+        return std::nullopt;
+    const std::optional<DeviceRecord> device = find(id);
+    if (!device)
+        return std::nullopt;
+    const ShownFields shown{device->componentsShown, device->changesShown, device->viewPassword};
+    const std::optional<int> version = ArchiveHistory(m_db).record(id, content, shown, updatedBy, at, restoredFrom);
+    if (!version || !transaction.commit())
+        return std::nullopt;
+    return version;
+}
+
+bool DeviceStore::writeShownFields(qint64 id, const ShownFields& shown)
+{
+    QSqlQuery q = m_db.prepare(
+        QStringLiteral("UPDATE devices SET components_shown = ?, changes_shown = ?, view_password = ? WHERE id = ?"));
+    q.addBindValue(Blob(shown.componentsShown));
+    q.addBindValue(Blob(shown.changesShown));
+    q.addBindValue(Blob(shown.viewPassword));
+    q.addBindValue(id);
+    return Database::run(q) && q.numRowsAffected() == 1;
 }
 
 bool DeviceStore::saveArchive(qint64 id, QByteArrayView content, const std::optional<ShownFields>& shown,
                               QByteArrayView updatedBy)
 {
     Transaction transaction(m_db);
-    if (shown) {
-        QSqlQuery q = m_db.prepare(QStringLiteral(
-            "UPDATE devices SET components_shown = ?, changes_shown = ?, view_password = ? WHERE id = ?"));
-        q.addBindValue(Blob(shown->componentsShown));
-        q.addBindValue(Blob(shown->changesShown));
-        q.addBindValue(Blob(shown->viewPassword));
-        q.addBindValue(id);
-        if (!Database::run(q) || q.numRowsAffected() != 1)
-            return false;
-    }
-    return writeArchive(id, content, updatedBy) && transaction.commit();
+    if (shown && !writeShownFields(id, *shown))
+        return false;
+    return writeArchive(id, content, updatedBy).has_value() && transaction.commit();
+}
+
+std::optional<int> DeviceStore::restoreVersion(qint64 id, int number, QByteArrayView restoredBy)
+{
+    ArchiveHistory history(m_db);
+    const std::optional<ArchiveVersion> version = history.version(id, number);
+    const std::optional<QByteArray> content = history.content(id, number);
+    if (!version || !content)
+        return std::nullopt;
+    Transaction transaction(m_db);
+    if (!writeShownFields(id, version->shown))
+        return std::nullopt;
+    const std::optional<int> restored = writeArchive(id, *content, restoredBy, number);
+    if (!restored || !transaction.commit())
+        return std::nullopt;
+    return restored;
 }
 
 int DeviceStore::count() const

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QList>
 
+#include <functional>
 #include <optional>
 
 namespace korvane::server {
@@ -37,11 +39,14 @@ struct ShownFields
     QByteArray viewPassword;
 };
 
-// Devices and their archive files.
+// Devices and their archive files. Every archive stored is also kept as a version
+// (ArchiveHistory), in the same transaction; `clock` gives the time a version is saved at.
 class DeviceStore
 {
 public:
-    explicit DeviceStore(const Database& db) : m_db(db) {}
+    using Clock = std::function<QDateTime()>;
+
+    explicit DeviceStore(const Database& db, Clock clock = {});
 
     std::optional<DeviceRecord> find(qint64 id) const;
     std::optional<DeviceRecord> findByNumber(QByteArrayView number) const;
@@ -70,12 +75,20 @@ public:
     bool saveArchive(qint64 id, QByteArrayView content, const std::optional<ShownFields>& shown,
                      QByteArrayView updatedBy);
 
+    // Makes a stored version the current archive again, with its three index fields, as a new
+    // version that names the one it restores. Returns the new version's number; nothing when
+    // the version does not exist, is damaged, or writing failed.
+    std::optional<int> restoreVersion(qint64 id, int number, QByteArrayView restoredBy);
+
     int count() const;
 
 private:
-    bool writeArchive(qint64 id, QByteArrayView content, QByteArrayView updatedBy);
+    // Returns the number of the version that holds the archive now.
+    std::optional<int> writeArchive(qint64 id, QByteArrayView content, QByteArrayView updatedBy, int restoredFrom = 0);
+    bool writeShownFields(qint64 id, const ShownFields& shown);
 
     const Database& m_db;
+    Clock m_clock;
 };
 
 } // namespace korvane::server

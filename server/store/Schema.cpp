@@ -65,6 +65,36 @@ const QList<Migration>& Migrations()
                             " updated_at TEXT NOT NULL)"),
              QStringLiteral("CREATE INDEX plan_items_device ON plan_items(device_text, id)"),
          }},
+        // Every stored archive of a device as a numbered version. `content` holds the archive
+        // as it is (packing 0: empty archives, and those that existed before versions were kept,
+        // which become each device's version 1), packed as one message block (packing 1), or
+        // compressed against version `base` of the same device (packing 2, VersionCodec), which
+        // is never itself of packing 2. The three index fields are those the device had once the
+        // version was stored, so that a restore brings them back too.
+        {2,
+         {
+             QStringLiteral("CREATE TABLE archive_versions ("
+                            " device_id INTEGER NOT NULL REFERENCES devices(id) ON DELETE CASCADE,"
+                            " number INTEGER NOT NULL,"
+                            " content BLOB NOT NULL,"
+                            " packing INTEGER NOT NULL,"
+                            " base INTEGER,"
+                            " size INTEGER NOT NULL,"
+                            " digest TEXT NOT NULL,"
+                            " saved_at TEXT NOT NULL,"
+                            " saved_by BLOB NOT NULL,"
+                            " components_shown BLOB NOT NULL,"
+                            " changes_shown BLOB NOT NULL,"
+                            " view_password BLOB NOT NULL,"
+                            " restored_from INTEGER,"
+                            " PRIMARY KEY (device_id, number))"),
+             QStringLiteral("CREATE INDEX archive_versions_saved_at ON archive_versions(saved_at)"),
+             QStringLiteral("INSERT INTO archive_versions (device_id, number, content, packing, size, digest, saved_at,"
+                            " saved_by, components_shown, changes_shown, view_password)"
+                            " SELECT a.device_id, 1, a.content, 0, LENGTH(a.content), a.digest, a.updated_at,"
+                            " a.updated_by, d.components_shown, d.changes_shown, d.view_password"
+                            " FROM archives a JOIN devices d ON d.id = a.device_id"),
+         }},
     };
     return migrations;
 }

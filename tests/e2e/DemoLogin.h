@@ -9,11 +9,11 @@
 #include <QTreeWidget>
 #include <QtTest>
 
-// Logs in as admin01 (the connection must be up) and shows the devices of the demo unit
+// Logs in as `user` (the connection must be up) and shows the devices of the demo unit
 // 锅炉车间. Returns the main window, or null when a step did not come within ten seconds.
-inline korvane::MainWindow* LogInAndOpenDemoUnit(ClientUi& ui)
+inline korvane::MainWindow* LogInAndOpenDemoUnit(ClientUi& ui, const QString& user = QStringLiteral("admin01"))
 {
-    ui.login->findChild<QLineEdit*>(QStringLiteral(u"编辑框_用户名"))->setText(QStringLiteral("admin01"));
+    ui.login->findChild<QLineEdit*>(QStringLiteral(u"编辑框_用户名"))->setText(user);
     ui.login->findChild<QLineEdit*>(QStringLiteral(u"编辑框_密码"))->setText(QStringLiteral("korvane1"));
     ui.login->login();
     if (!QTest::qWaitFor([&] { return ui.windows->main() != nullptr; }, 10000))
