@@ -80,13 +80,20 @@ qsizetype shownCount(QByteArrayView text, bool full)
 
 } // namespace
 
-QByteArray DevicePageHtml(const DeviceRecord& device, QByteArrayView archive, bool full, PageNotice notice)
+QByteArray DevicePageHtml(const DeviceRecord& device, QByteArrayView archive, bool full, PageNotice notice,
+                          const std::optional<LastSave>& lastSave)
 {
     const ArchiveSections sections = ParseArchiveText(archive);
     QString out = QString::fromLatin1(kHead);
     out += QStringLiteral("<title>%1</title>\n</head>\n<body>\n").arg(html(device.name));
     out += QStringLiteral("<h1>%1</h1>\n<p class=\"number\">%2%3</p>\n")
                .arg(html(device.name), QStringLiteral(u"设备编号："), html(device.number));
+    if (full && lastSave) {
+        // The server's local time, as every other time the server shows.
+        out += QStringLiteral(u"<p class=\"saved\">最后保存：%1　保存人：%2</p>\n")
+                   .arg(lastSave->savedAt.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm")),
+                        html(lastSave->savedBy));
+    }
     appendRecord(out, sections.part(ArchivePart::Record));
     appendTable(out, QStringLiteral(u"主要部件"), "component", sections.part(ArchivePart::Components),
                 shownCount(device.componentsShown, full));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "store/ArchiveHistory.h"
 #include "store/DeviceStore.h"
 
 #include <QByteArray>
@@ -18,11 +19,12 @@ enum class PageNotice {
 // and without scripts, with the device's name and number, its archive record fields, at most
 // componentsShown rows of main components and at most changesShown change records (the first
 // ones, in archive order), and, when the device has a view password, the form that asks for it.
-// `full` shows every row instead (the password was given). The view password and the other two
-// scan fields are never shown, even when an archive holds them as record fields. Every text is
+// `full` shows every row instead (the password was given), and then also when and by whom the
+// archive was last saved, when `lastSave` is known. The view password and the other two scan
+// fields are never shown, even when an archive holds them as record fields. Every text is
 // escaped.
 QByteArray DevicePageHtml(const DeviceRecord& device, QByteArrayView archive, bool full,
-                          PageNotice notice = PageNotice::None);
+                          PageNotice notice = PageNotice::None, const std::optional<LastSave>& lastSave = {});
 
 // A short page for an answer that is not a device page (400, 403, 404, 429).
 QByteArray MessagePageHtml(const QString& title, const QString& text);

@@ -45,7 +45,7 @@ QByteArray formPassword(const QByteArray& body)
 } // namespace
 
 WebServer::WebServer(const Database& db, QObject* parent)
-    : QObject(parent), m_devices(db), m_gate([this] { return m_started.elapsed(); })
+    : QObject(parent), m_devices(db), m_history(db), m_gate([this] { return m_started.elapsed(); })
 {
     m_started.start();
     m_http.route(QStringLiteral("/up/qr/<arg>"), QHttpServerRequest::Method::Get | QHttpServerRequest::Method::Post,
@@ -93,7 +93,8 @@ QHttpServerResponse WebServer::page(const QHttpServerRequest& request)
         return message(Status::PayloadTooLarge, QStringLiteral(u"请求过大"), QStringLiteral(u"请求过大。"));
     switch (m_gate.check(*name, formPassword(request.body()), device.viewPassword)) {
     case PasswordGate::Verdict::Open:
-        return htmlResponse(DevicePageHtml(device, archive, true), Status::Ok);
+        return htmlResponse(DevicePageHtml(device, archive, true, PageNotice::None, m_history.lastSave(device.id)),
+                            Status::Ok);
     case PasswordGate::Verdict::Wrong:
         qCInfo(lcWeb) << "wrong view password for page" << *name << "from" << request.remoteAddress().toString();
         return htmlResponse(DevicePageHtml(device, archive, false, PageNotice::WrongPassword), Status::Forbidden);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "store/ArchiveHistory.h"
 #include "store/DeviceStore.h"
 #include "web/PasswordGate.h"
 
@@ -32,6 +33,7 @@ private:
     QHttpServerResponse page(const QHttpServerRequest& request);
 
     DeviceStore m_devices;
+    ArchiveHistory m_history;
     QElapsedTimer m_started; // the password gate's clock
     PasswordGate m_gate;
     QHttpServer m_http;

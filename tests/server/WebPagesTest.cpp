@@ -126,6 +126,18 @@ TEST(DevicePageTest, fullViewShowsEveryRowWithoutTheForm)
     EXPECT_FALSE(page.contains("1234"));
 }
 
+TEST(DevicePageTest, onlyTheFullViewTellsTheLastSave)
+{
+    const korvane::server::LastSave save{g(u"王工"), QDateTime(QDate(2026, 3, 5), QTime(8, 30), Qt::UTC)};
+    const QString when = save.savedAt.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm"));
+    const QString full = QString::fromUtf8(DevicePageHtml(pump(), kArchive, true, PageNotice::None, save));
+    EXPECT_TRUE(full.contains(QStringLiteral(u"最后保存：") + when)) << full.toStdString();
+    EXPECT_TRUE(full.contains(QStringLiteral(u"保存人：王工")));
+    EXPECT_FALSE(QString::fromUtf8(DevicePageHtml(pump(), kArchive, false, PageNotice::None, save))
+                     .contains(QStringLiteral(u"最后保存")));
+    EXPECT_FALSE(QString::fromUtf8(DevicePageHtml(pump(), kArchive, true)).contains(QStringLiteral(u"最后保存")));
+}
+
 TEST(DevicePageTest, deviceWithoutPasswordHasNoForm)
 {
     EXPECT_FALSE(DevicePageHtml(pump({}), kArchive, false).contains("<form"));

@@ -11,6 +11,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QPointer>
+#include <QProcess>
 #include <QProgressBar>
 #include <QScreen>
 #include <QTimer>
@@ -21,6 +22,19 @@
 using namespace korvane;
 
 namespace {
+
+// Makes a folder one this process cannot create files in: by its permissions, or, for root,
+// whom permissions do not stop, by the file system's immutable attribute. False when neither
+// is possible here.
+bool LockFolder(const QString& path, bool locked)
+{
+    if (::geteuid() != 0) {
+        const QFileDevice::Permissions owner = QFileDevice::ReadOwner | QFileDevice::ExeOwner;
+        return QFile::setPermissions(path, locked ? owner : owner | QFileDevice::WriteOwner);
+    }
+    return QProcess::execute(QStringLiteral("chattr"), {locked ? QStringLiteral("+i") : QStringLiteral("-i"), path})
+           == 0;
+}
 
 QByteArray ThisProgramHead()
 {
@@ -231,16 +245,15 @@ private slots:
 
     void unwritableProgramFolderAsksForThePackageManager()
     {
-        if (::geteuid() == 0)
-            QSKIP("root writes into every folder");
         openWindow();
-        QFile::setPermissions(m_programDir.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+        if (!LockFolder(m_programDir.path(), true))
+            QSKIP("no way to make a folder unwritable for this process here");
         const QByteArray bytes = ThisProgramHead();
         download(QByteArray::number(bytes.size()), bytes, {int(bytes.size())}, nullptr);
         m_server->reply(g(u"更完"), DigestText(bytes));
-        QTRY_COMPARE(m_ui->prompter.shown().size(), 1);
-        QFile::setPermissions(m_programDir.path(),
-                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        const bool shown = QTest::qWaitFor([&] { return m_ui->prompter.shown().size() == 1; }, 5000);
+        QVERIFY(LockFolder(m_programDir.path(), false));
+        QVERIFY(shown);
         QCOMPARE(m_ui->prompter.shown()[0].text,
                  QStringLiteral(u"更新失败,程序所在的文件夹不可写入,请通过软件包管理器更新本程序"));
         verifyNothingReplaced();
