@@ -47,7 +47,7 @@ public:
         int blockMs = 0;     // a block begun and not complete: the connection is closed
     };
 
-    Session(QTcpSocket* socket, const Router& router, Timeouts timeouts = {}, QObject* parent = nullptr);
+    Session(QTcpSocket* socket, const Router& router, Timeouts timeouts, QObject* parent = nullptr);
     ~Session() override;
 
     // Packs and writes one message. `code` is GBK (4 bytes), one of korvane::code.

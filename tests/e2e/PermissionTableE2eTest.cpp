@@ -125,8 +125,9 @@ TEST_F(PermissionTable, RefusedSessionsGetNoDataAndChangeNothing)
     } sessions[] = {{NotLoggedIn, "unit01", {}}, {LevelZero, "newuser1", "secret12"}, {OtherUnit, "unit01", kDemoPassword}};
     for (const auto& s : sessions) {
         auto c = client();
-        if (!s.password.isEmpty())
+        if (!s.password.isEmpty()) {
             ASSERT_EQ(c->login(s.name, s.password).size(), 3) << s.name;
+        }
         target.user = s.name;
         for (const Row& row : table(target)) {
             if (!(row.who & s.who))
@@ -135,8 +136,9 @@ TEST_F(PermissionTable, RefusedSessionsGetNoDataAndChangeNothing)
             c->send(row.code, row.payload);
             ASSERT_TRUE(c->sync()) << where;
             const std::optional<korvane::Message> reply = c->has(row.dataReply) ? c->waitFor(row.dataReply) : std::nullopt;
-            if (reply)
+            if (reply) {
                 EXPECT_TRUE(row.refusal && reply->payload.startsWith(g(row.refusal))) << where << " got data";
+            }
             c->clearInbox();
         }
         // Nothing reached the administrator (no shared message) and the target is unchanged.
