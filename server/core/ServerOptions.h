@@ -14,7 +14,7 @@ struct ServerOptions
     bool demo = false;
     QString updatesDir;
     QByteArray version = "v1.2"; // GBK
-    int pieceSize = 65536;        // bytes per piece of an archive or update download
+    int pieceSize = 65536;       // bytes per piece of an archive or update download
     int scheduleTickMs = 15000;  // how often plan items are checked
     int levelPollMs = 1000;      // how often the database is checked for level changes
     QString clockFile;           // for tests: the server's local time is read from this file

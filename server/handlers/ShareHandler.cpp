@@ -48,7 +48,8 @@ void ShareHandler::install(Router& router)
     router.add(code::kShareBegin, Access::LoggedIn, [this](Session& s, QByteArrayView p) { beginUpload(s, p); });
     router.add(code::kSharePiece, Access::LoggedIn, [this](Session& s, QByteArrayView p) { chunk(s, p); });
     router.add(code::kShareDone, Access::LoggedIn, [this](Session& s, QByteArrayView p) { endUpload(s, p); });
-    router.add(code::kShareUsers, Access::LoggedIn, [this](Session& s, QByteArrayView) { users(s, code::kShareUsers); });
+    router.add(code::kShareUsers, Access::LoggedIn,
+               [this](Session& s, QByteArrayView) { users(s, code::kShareUsers); });
     router.add(code::kPlanUsers, Access::LoggedIn, [this](Session& s, QByteArrayView) { users(s, code::kPlanUsers); });
     router.add(code::kShareMessage, Access::LoggedIn, [this](Session& s, QByteArrayView p) { message(s, p); });
 }
@@ -150,8 +151,10 @@ void ShareHandler::message(Session& session, QByteArrayView payload)
         return;
     }
     if (recipients != "@all" && SplitText(recipients, "|").size() > m_context.options.maxRecipients) {
-        session.send(code::kShareMessage, gbk::encode(QStringLiteral("发送失败:接收人员最多%1个,请用@all发给全体")
-                                                          .arg(m_context.options.maxRecipients)));
+        session.send(
+            code::kShareMessage,
+            gbk::encode(
+                QStringLiteral("发送失败:接收人员最多%1个,请用@all发给全体").arg(m_context.options.maxRecipients)));
         return;
     }
     if (content.size() > kMaxMessageTextBytes) {

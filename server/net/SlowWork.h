@@ -10,9 +10,8 @@
 #include <QThreadPool>
 
 #include <atomic>
-#include <memory>
-
 #include <functional>
+#include <memory>
 
 namespace korvane::server {
 
@@ -41,7 +40,8 @@ public:
         m_pool.start([this, target, open, work = std::move(work), done = std::move(done)]() mutable {
             if (!*open) {
                 m_dropped.fetch_add(1);
-                QMetaObject::invokeMethod(this, [this] { logDropped(); }, Qt::QueuedConnection);
+                QMetaObject::invokeMethod(
+                    this, [this] { logDropped(); }, Qt::QueuedConnection);
                 return;
             }
             Result result = work();

@@ -122,7 +122,8 @@ TEST_F(PermissionTable, RefusedSessionsGetNoDataAndChangeNothing)
         Who who;
         const char* name;
         QByteArray password;
-    } sessions[] = {{NotLoggedIn, "unit01", {}}, {LevelZero, "newuser1", "secret12"}, {OtherUnit, "unit01", kDemoPassword}};
+    } sessions[] = {
+        {NotLoggedIn, "unit01", {}}, {LevelZero, "newuser1", "secret12"}, {OtherUnit, "unit01", kDemoPassword}};
     for (const auto& s : sessions) {
         auto c = client();
         if (!s.password.isEmpty()) {
@@ -135,7 +136,8 @@ TEST_F(PermissionTable, RefusedSessionsGetNoDataAndChangeNothing)
             const std::string where = std::to_string(s.who) + " " + QString::fromUtf16(row.code).toStdString();
             c->send(row.code, row.payload);
             ASSERT_TRUE(c->sync()) << where;
-            const std::optional<korvane::Message> reply = c->has(row.dataReply) ? c->waitFor(row.dataReply) : std::nullopt;
+            const std::optional<korvane::Message> reply =
+                c->has(row.dataReply) ? c->waitFor(row.dataReply) : std::nullopt;
             if (reply) {
                 EXPECT_TRUE(row.refusal && reply->payload.startsWith(g(row.refusal))) << where << " got data";
             }

@@ -132,8 +132,9 @@ TEST_F(Plans, PlanOfATextNamingDevicesOfTwoUnitsIsOnlyForWhoMaySeeThemAll)
     auto other = client();
     other->send(u"注册", g(u"unit0002\r\nsecret12\r\n空压站设备员\r\n"));
     ASSERT_TRUE(other->waitFor(u"提示").has_value());
-    ASSERT_EQ(server.admin({QStringLiteral("user"), QStringLiteral("set-level"), QStringLiteral("unit0002"),
-                            QStringLiteral("10002")})
+    ASSERT_EQ(server
+                  .admin({QStringLiteral("user"), QStringLiteral("set-level"), QStringLiteral("unit0002"),
+                          QStringLiteral("10002")})
                   .exitCode,
               0);
     ASSERT_EQ(other->login("unit0002", "secret12").size(), 3);

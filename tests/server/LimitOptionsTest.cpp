@@ -13,7 +13,7 @@ TEST(LimitOptions, EachIsParsedCheckedAndShownWithItsDefault)
     const struct
     {
         const char* option;
-        int ServerOptions::* field;
+        int ServerOptions::*field;
         int defaultValue;
     } limits[] = {
         {"--login-idle-seconds", &ServerOptions::loginIdleSeconds, 120},
