@@ -17,7 +17,7 @@ Server::Server(const ServerOptions& options, const Database& db, QObject* parent
           m_context.plans, m_context.devices, [this] { return m_context.clock(); },
           [this](const PlanItem& item, const QDateTime& minute) { m_plans.remind(item, minute); }),
       m_historyPruner(options.databasePath, RetentionRule{options.historyKeepAllDays}, m_context.clock),
-      m_listener(m_router, m_sessions)
+      m_listener(m_router, m_sessions, options)
 {
     m_accounts.install(m_router);
     m_tree.install(m_router);

@@ -13,6 +13,24 @@ CommandLine failed(const QString& error)
     return line;
 }
 
+// The field of a limit option, or null when `word` is none.
+int* limitOption(ServerOptions& o, const QString& word)
+{
+    const std::pair<QLatin1StringView, int*> limits[] = {
+        {QLatin1StringView("--login-idle-seconds"), &o.loginIdleSeconds},
+        {QLatin1StringView("--block-seconds"), &o.blockSeconds},
+        {QLatin1StringView("--max-per-address"), &o.maxPerAddress},
+        {QLatin1StringView("--max-before-login"), &o.maxBeforeLogin},
+        {QLatin1StringView("--max-plan-items"), &o.maxPlanItems},
+        {QLatin1StringView("--max-recipients"), &o.maxRecipients},
+    };
+    for (const auto& [name, field] : limits) {
+        if (word == name)
+            return field;
+    }
+    return nullptr;
+}
+
 } // namespace
 
 QString UsageText()
@@ -21,7 +39,7 @@ QString UsageText()
         "usage:\n"
         "  korvane-server --listen HOST:PORT --db FILE [--demo] [--updates DIR] [--version TEXT]\n"
         "                 [--piece-size N] [--schedule-tick-ms N] [--level-poll-ms N] [--clock-file FILE]\n"
-        "                 [--web HOST:PORT] [--history-days N]\n"
+        "                 [--web HOST:PORT] [--history-days N] [limits]\n"
         "  korvane-server --db FILE COMMAND ...\n"
         "\n"
         "server options:\n"
@@ -37,6 +55,16 @@ QString UsageText()
         "                       (default 90)\n"
         "  --web HOST:PORT      also serve the device pages that QR labels point to (default off; port 0\n"
         "                       picks a free one; the second line says \"web on HOST:PORT\")\n"
+        "\n"
+        "limits (each keeps one machine from locking out or stalling the others):\n"
+        "  --login-idle-seconds N  close a connection not logged in after N seconds without a message\n"
+        "                          (default 120)\n"
+        "  --block-seconds N       close a connection that began a message and did not complete it within\n"
+        "                          N seconds (default 60)\n"
+        "  --max-per-address N     connections from one address; more are refused (default 100)\n"
+        "  --max-before-login N    connections not logged in; one more closes the oldest of them (default 200)\n"
+        "  --max-plan-items N      items in one plan save (default 500)\n"
+        "  --max-recipients N      recipient names of one shared message (default 500)\n"
         "\n"
         "admin commands:\n"
         "  user add NAME PASSWORD NICKNAME [LEVEL [QQ]]   (PASSWORD - reads it from standard input)\n"
@@ -128,6 +156,11 @@ CommandLine ParseCommandLine(const QStringList& arguments)
             if (!n)
                 return failed(QStringLiteral("--history-days wants 1 to 36500"));
             o.historyKeepAllDays = *n;
+        } else if (int* limit = limitOption(o, word)) {
+            const auto n = number(*text, 1, 1000000);
+            if (!n)
+                return failed(QStringLiteral("%1 wants 1 to 1000000").arg(word));
+            *limit = *n;
         } else if (word == QStringLiteral("--clock-file")) {
             o.clockFile = *text;
         } else {

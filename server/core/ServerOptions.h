@@ -14,7 +14,7 @@ struct ServerOptions
     bool demo = false;
     QString updatesDir;
     QByteArray version = "v1.2"; // GBK
-    int pieceSize = 65536;        // bytes per piece of an archive or update download
+    int pieceSize = 65536;       // bytes per piece of an archive or update download
     int scheduleTickMs = 15000;  // how often plan items are checked
     int levelPollMs = 1000;      // how often the database is checked for level changes
     QString clockFile;           // for tests: the server's local time is read from this file
@@ -22,6 +22,14 @@ struct ServerOptions
     QString webHost;
     quint16 webPort = 0;
     int historyKeepAllDays = 90; // every archive version of these days is kept, older ones one a month
+
+    // Bounds that keep one machine from locking out or stalling everyone else.
+    int loginIdleSeconds = 120; // a connection not logged in is closed after this long without a message
+    int blockSeconds = 60;      // a connection is closed when a block it began is not complete after this
+    int maxPerAddress = 100;    // connections from one address; more are refused
+    int maxBeforeLogin = 200;   // connections not logged in; a new one closes the oldest of them
+    int maxPlanItems = 500;     // items in one plan save ("计添")
+    int maxRecipients = 500;    // recipient names of one shared message ("企消")
 };
 
 } // namespace korvane::server

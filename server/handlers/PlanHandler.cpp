@@ -37,14 +37,17 @@ bool PlanHandler::allowed(Session& session, QByteArrayView deviceText, bool chan
     const int level = session.user()->level;
     if (level <= 0 || (change && level == kAuditorLevel))
         return false;
+    // A plan is keyed by its device text, and the text may name devices of several units (a
+    // name they share): the plan is theirs together, so only a session that may see (or change)
+    // every one of them may see (or change) it. A text that names no device is nobody's plan.
     const QList<DeviceRecord> devices = m_context.devices.findByText(deviceText);
     if (devices.isEmpty())
-        return true;
+        return false;
     for (const DeviceRecord& device : devices) {
-        if (change ? MayChange(level, device.node) : MayBrowse(level, device.node))
-            return true;
+        if (!(change ? MayChange(level, device.node) : MayBrowse(level, device.node)))
+            return false;
     }
-    return false;
+    return true;
 }
 
 void PlanHandler::remind(const PlanItem& item, const QDateTime& minute)
@@ -64,8 +67,16 @@ void PlanHandler::read(Session& session, QByteArrayView payload)
     const qsizetype separator = text.indexOf(kFieldSeparator);
     const QByteArrayView deviceText =
         separator < 0 ? QByteArrayView() : text.sliced(separator + kFieldSeparator.size());
+    const qsizetype named = m_context.devices.findByText(deviceText).size();
+    if (named == 0) {
+        session.notice(NoticeIcon::Stop, u"设备不存在,请刷新设备列表");
+        return;
+    }
     if (!allowed(session, deviceText, false)) {
-        session.notice(NoticeIcon::Stop, u"浏览权限等级不够,不能查看该设备的计划");
+        if (named > 1)
+            session.notice(NoticeIcon::Stop, u"设备名称对应多台设备,请显示设备编号后再查看计划");
+        else
+            session.notice(NoticeIcon::Stop, u"浏览权限等级不够,不能查看该设备的计划");
         return;
     }
     session.send(code::kPlanFetch, ItemsText(m_context.plans.items(deviceText)));
@@ -100,8 +111,12 @@ std::variant<PlanChange, QString> PlanHandler::parseItem(QByteArrayView text, Se
         return change;
     }
     // A plan of no device would never fire: its reminders go only for devices that exist.
-    if (m_context.devices.findByText(item.deviceText).isEmpty())
+    const qsizetype named = m_context.devices.findByText(item.deviceText).size();
+    if (named == 0)
         return QStringLiteral("设备不存在");
+    // A new or changed item names one device: a name several devices share is ambiguous.
+    if (named > 1)
+        return QStringLiteral("设备名称对应多台设备,请用设备编号");
     if (!allowed(session, item.deviceText, true))
         return QStringLiteral("权限等级不够");
     if (Trim(item.recipients).isEmpty() || item.recipients.size() > kMaxRecipientsBytes)
@@ -125,9 +140,16 @@ void PlanHandler::save(Session& session, QByteArrayView payload)
         session.send(code::kPlanSave, gbk::encode(u"计划未保存:当前账号不能修改计划"));
         return;
     }
+    // Each item costs a lookup or two and a row: a save of more is refused before any of them.
+    const QList<QByteArrayView> lines = SplitText(items, kLineSeparator);
+    if (lines.size() > m_context.options.maxPlanItems) {
+        session.send(code::kPlanSave,
+                     gbk::encode(QStringLiteral("计划未保存:一次最多保存%1项").arg(m_context.options.maxPlanItems)));
+        return;
+    }
     QList<PlanChange> changes;
     int number = 0;
-    for (const QByteArrayView line : SplitText(items, kLineSeparator)) {
+    for (const QByteArrayView line : lines) {
         ++number;
         auto parsed = parseItem(line, session);
         if (const QString* reason = std::get_if<QString>(&parsed)) {

@@ -49,10 +49,20 @@ void ShareHandler::install(Router& router)
     router.add(code::kSharePiece, Access::LoggedIn, [this](Session& s, QByteArrayView p) { chunk(s, p); });
     router.add(code::kShareDone, Access::LoggedIn, [this](Session& s, QByteArrayView p) { endUpload(s, p); });
     router.add(code::kShareUsers, Access::LoggedIn,
-               [this](Session& s, QByteArrayView) { s.send(code::kShareUsers, userList()); });
-    router.add(code::kPlanUsers, Access::LoggedIn,
-               [this](Session& s, QByteArrayView) { s.send(code::kPlanUsers, userList()); });
+               [this](Session& s, QByteArrayView) { users(s, code::kShareUsers); });
+    router.add(code::kPlanUsers, Access::LoggedIn, [this](Session& s, QByteArrayView) { users(s, code::kPlanUsers); });
     router.add(code::kShareMessage, Access::LoggedIn, [this](Session& s, QByteArrayView p) { message(s, p); });
+}
+
+// The user names go only to accounts with a level: a self-registered account waiting for one
+// learns nothing of who else has an account.
+void ShareHandler::users(Session& session, QByteArrayView replyCode) const
+{
+    if (session.user()->level <= 0) {
+        session.notice(NoticeIcon::Stop, u"账号尚未分配权限,不能查看用户列表");
+        return;
+    }
+    session.send(replyCode, userList());
 }
 
 QByteArray ShareHandler::userList() const
@@ -138,6 +148,13 @@ void ShareHandler::message(Session& session, QByteArrayView payload)
     const QByteArray reference = fields.value(3);
     if (recipients.isEmpty() || Trim(content).isEmpty()) {
         session.send(code::kShareMessage, gbk::encode(u"发送失败:接收人员和消息内容不能为空"));
+        return;
+    }
+    if (recipients != "@all" && SplitText(recipients, "|").size() > m_context.options.maxRecipients) {
+        session.send(
+            code::kShareMessage,
+            gbk::encode(
+                QStringLiteral("发送失败:接收人员最多%1个,请用@all发给全体").arg(m_context.options.maxRecipients)));
         return;
     }
     if (content.size() > kMaxMessageTextBytes) {

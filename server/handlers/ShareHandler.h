@@ -25,6 +25,7 @@ public:
     QByteArray userList() const;
 
 private:
+    void users(Session& session, QByteArrayView replyCode) const;
     void beginUpload(Session& session, QByteArrayView payload);
     void chunk(Session& session, QByteArrayView payload);
     void endUpload(Session& session, QByteArrayView payload);

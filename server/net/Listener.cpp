@@ -9,8 +9,8 @@
 
 namespace korvane::server {
 
-Listener::Listener(const Router& router, SessionRegistry& sessions, QObject* parent)
-    : QObject(parent), m_router(router), m_sessions(sessions)
+Listener::Listener(const Router& router, SessionRegistry& sessions, const ServerOptions& options, QObject* parent)
+    : QObject(parent), m_router(router), m_sessions(sessions), m_options(options)
 {
     connect(&m_tcp, &QTcpServer::newConnection, this, &Listener::onNewConnection);
 }
@@ -62,10 +62,45 @@ void Listener::onNewConnection()
             socket->deleteLater();
             continue;
         }
-        auto* session = new Session(socket, m_router, this);
+        if (!admit(socket->peerAddress().toString())) {
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
+        const Session::Timeouts timeouts{m_options.loginIdleSeconds * 1000, m_options.blockSeconds * 1000};
+        auto* session = new Session(socket, m_router, timeouts, this);
         m_sessions.add(session);
         connect(session, &Session::closed, this, [this](Session* s) { m_sessions.remove(s); });
     }
+}
+
+bool Listener::admit(const QString& address)
+{
+    // Children in the order they were made: the first one not logged in is the oldest.
+    int fromAddress = 0;
+    int beforeLogin = 0;
+    Session* oldestBeforeLogin = nullptr;
+    for (Session* session : findChildren<Session*>(Qt::FindDirectChildrenOnly)) {
+        if (session->closing())
+            continue;
+        if (session->address() == address)
+            ++fromAddress;
+        if (!session->user()) {
+            ++beforeLogin;
+            if (!oldestBeforeLogin)
+                oldestBeforeLogin = session;
+        }
+    }
+    if (fromAddress >= m_options.maxPerAddress) {
+        qCWarning(lcNetwork) << "refused a connection from" << address << ": already" << fromAddress;
+        return false;
+    }
+    if (beforeLogin >= m_options.maxBeforeLogin && oldestBeforeLogin) {
+        qCWarning(lcNetwork) << oldestBeforeLogin->peer() << "closed:" << beforeLogin
+                             << "connections have not logged in";
+        oldestBeforeLogin->close();
+    }
+    return true;
 }
 
 } // namespace korvane::server

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/ServerOptions.h"
+
 #include <QObject>
 #include <QString>
 #include <QTcpServer>
@@ -11,13 +13,16 @@ class SessionRegistry;
 
 // Accepts connections and gives each a Session that routes its codes through `router`; the
 // sessions are registered in `sessions` while they are open. Connections beyond kMaxSessions
-// are refused. Sessions end with the listener.
+// are refused, and so are connections from an address that already holds options.maxPerAddress.
+// When options.maxBeforeLogin connections have not logged in, a new one closes the oldest of
+// them: idle connections cannot keep an honest client from logging in. Sessions end with the
+// listener.
 class Listener : public QObject
 {
 public:
     static constexpr qsizetype kMaxSessions = 1000;
 
-    Listener(const Router& router, SessionRegistry& sessions, QObject* parent = nullptr);
+    Listener(const Router& router, SessionRegistry& sessions, const ServerOptions& options, QObject* parent = nullptr);
     ~Listener() override;
 
     // Binds host:port (port 0: a free one). Returns false with a reason.
@@ -27,9 +32,12 @@ public:
 
 private:
     void onNewConnection();
+    // Makes room for one more connection from `address`; false when it must be refused.
+    bool admit(const QString& address);
 
     const Router& m_router;
     SessionRegistry& m_sessions;
+    const ServerOptions& m_options;
     QTcpServer m_tcp;
 };
 

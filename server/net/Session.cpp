@@ -12,12 +12,25 @@
 
 namespace korvane::server {
 
-Session::Session(QTcpSocket* socket, const Router& router, QObject* parent)
-    : QObject(parent), m_socket(socket), m_router(router)
+Session::Session(QTcpSocket* socket, const Router& router, Timeouts timeouts, QObject* parent)
+    : QObject(parent), m_socket(socket), m_router(router), m_timeouts(timeouts)
 {
     m_socket->setParent(this);
     m_socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
-    m_peer = QStringLiteral("%1:%2").arg(m_socket->peerAddress().toString()).arg(m_socket->peerPort());
+    m_address = m_socket->peerAddress().toString();
+    m_peer = QStringLiteral("%1:%2").arg(m_address).arg(m_socket->peerPort());
+    m_loginIdle.setSingleShot(true);
+    m_blockTimer.setSingleShot(true);
+    connect(&m_loginIdle, &QTimer::timeout, this, [this] {
+        qCInfo(lcNetwork) << m_peer << "did not log in and sent nothing for" << m_timeouts.loginIdleMs << "ms; closing";
+        close();
+    });
+    connect(&m_blockTimer, &QTimer::timeout, this, [this] {
+        qCWarning(lcNetwork) << m_peer << "did not complete a block within" << m_timeouts.blockMs << "ms; closing";
+        close();
+    });
+    if (m_timeouts.loginIdleMs > 0)
+        m_loginIdle.start(m_timeouts.loginIdleMs);
     connect(m_socket, &QTcpSocket::readyRead, this, &Session::onReadyRead);
     connect(m_socket, &QTcpSocket::disconnected, this, &Session::onDisconnected);
     connect(m_socket, &QTcpSocket::errorOccurred, this, [this](QAbstractSocket::SocketError error) {
@@ -62,11 +75,14 @@ void Session::notice(NoticeIcon icon, QByteArrayView gbkText)
 void Session::logIn(LoggedInUser user)
 {
     m_user = std::move(user);
+    m_loginIdle.stop();
 }
 
 void Session::logOut()
 {
     m_user.reset();
+    if (m_timeouts.loginIdleMs > 0 && !m_closing)
+        m_loginIdle.start(m_timeouts.loginIdleMs);
 }
 
 void Session::setLevel(int level)
@@ -78,11 +94,15 @@ void Session::setLevel(int level)
 void Session::pause()
 {
     m_paused = true;
+    // Waiting for the server's own work (a password check) is not idling.
+    m_loginIdle.stop();
 }
 
 void Session::resume()
 {
     m_paused = false;
+    if (!m_user && !m_closing && m_timeouts.loginIdleMs > 0)
+        m_loginIdle.start(m_timeouts.loginIdleMs);
     processPending();
 }
 
@@ -92,6 +112,8 @@ void Session::close()
         return;
     m_closing = true;
     m_pending.clear();
+    m_loginIdle.stop();
+    m_blockTimer.stop();
     m_socket->abort();
     onDisconnected();
 }
@@ -111,6 +133,8 @@ void Session::onReadyRead()
                 return;
             }
             m_pending.enqueue(std::move(block.message));
+            if (!m_user && !m_paused && m_timeouts.loginIdleMs > 0)
+                m_loginIdle.start(m_timeouts.loginIdleMs);
         }
         if (m_reader.pending() > kMaxMessageBytes + kMaxMessageBytes / 8) {
             qCWarning(lcNetwork) << m_peer << "sent an oversized or endless block; closing";
@@ -118,6 +142,11 @@ void Session::onReadyRead()
             return;
         }
     }
+    // A sender that begins a block and then trickles it (or stops) holds the session only so long.
+    if (m_reader.pending() == 0)
+        m_blockTimer.stop();
+    else if (m_timeouts.blockMs > 0 && !m_blockTimer.isActive())
+        m_blockTimer.start(m_timeouts.blockMs);
     processPending();
 }
 
@@ -155,6 +184,8 @@ void Session::onDisconnected()
     m_gone = true;
     m_closing = true;
     m_pending.clear();
+    m_loginIdle.stop();
+    m_blockTimer.stop();
     qCInfo(lcNetwork) << m_peer << "disconnected";
     emit closed(this);
     deleteLater();

@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QQueue>
 #include <QString>
+#include <QTimer>
 
 #include <optional>
 
@@ -39,7 +40,14 @@ public:
     static constexpr qsizetype kMaxMessageBytes = 1024 * 1024;
     static constexpr qsizetype kMaxUnsentBytes = 32 * 1024 * 1024;
 
-    Session(QTcpSocket* socket, const Router& router, QObject* parent = nullptr);
+    // Timeouts of a session, in milliseconds; 0 turns one off.
+    struct Timeouts
+    {
+        int loginIdleMs = 0; // no message while not logged in: the connection is closed
+        int blockMs = 0;     // a block begun and not complete: the connection is closed
+    };
+
+    Session(QTcpSocket* socket, const Router& router, Timeouts timeouts, QObject* parent = nullptr);
     ~Session() override;
 
     // Packs and writes one message. `code` is GBK (4 bytes), one of korvane::code.
@@ -69,6 +77,10 @@ public:
     void close();
 
     QString peer() const { return m_peer; }
+    // The peer's address without the port, for limits per address.
+    QString address() const { return m_address; }
+    // Closed or closing: it no longer counts as a connection.
+    bool closing() const { return m_closing; }
 
 signals:
     // The connection is gone; the session deletes itself after this.
@@ -88,6 +100,10 @@ private:
     bool m_closing = false; // no more messages are handled or sent
     bool m_gone = false;    // closed() has been emitted
     QString m_peer;
+    QString m_address;
+    Timeouts m_timeouts;
+    QTimer m_loginIdle;
+    QTimer m_blockTimer;
 
     std::optional<LoggedInUser> m_user;
     DownloadState m_download;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "net/NetworkLog.h"
 #include "net/Session.h"
 
 #include <QMetaObject>
@@ -8,13 +9,18 @@
 #include <QThread>
 #include <QThreadPool>
 
+#include <atomic>
 #include <functional>
+#include <memory>
 
 namespace korvane::server {
 
 // Runs slow, self-contained work (password hashing) on a small thread pool, then continues on
 // the server's thread. The session is paused meanwhile, so its later messages wait their turn
-// while other sessions are served. A session that is gone by then is skipped.
+// while other sessions are served. Work waits in a queue for a free thread; when its
+// connection has closed by the time its turn comes it is dropped without running, so
+// connect-send-close rounds cannot make honest logins wait behind hashes nobody will read.
+// A session that is gone when the work is done is skipped.
 class SlowWork : public QObject
 {
 public:
@@ -29,7 +35,15 @@ public:
     {
         QPointer<Session> target(&session);
         session.pause();
-        m_pool.start([this, target, work = std::move(work), done = std::move(done)]() mutable {
+        auto open = std::make_shared<std::atomic_bool>(true);
+        connect(&session, &Session::closed, this, [open] { *open = false; });
+        m_pool.start([this, target, open, work = std::move(work), done = std::move(done)]() mutable {
+            if (!*open) {
+                m_dropped.fetch_add(1);
+                QMetaObject::invokeMethod(
+                    this, [this] { logDropped(); }, Qt::QueuedConnection);
+                return;
+            }
             Result result = work();
             QMetaObject::invokeMethod(
                 this,
@@ -44,7 +58,16 @@ public:
     }
 
 private:
+    // Logged once for each run of dropped work, not once per item.
+    void logDropped()
+    {
+        const int dropped = m_dropped.exchange(0);
+        if (dropped > 0)
+            qCInfo(lcNetwork) << "dropped" << dropped << "password checks of closed connections";
+    }
+
     QThreadPool m_pool;
+    std::atomic_int m_dropped{0};
 };
 
 } // namespace korvane::server

@@ -2,6 +2,8 @@
 #include "E2eSupport.h"
 #include "text/SplitText.h"
 
+#include <QFile>
+
 using namespace korvane::e2e;
 using korvane::SplitText;
 
@@ -106,6 +108,59 @@ TEST_F(Plans, AuditorsReadPlansButDoNotChangeThem)
     auditor->send(u"计添", "audit01[&0&]" + item("", "SB10001-01", u"时", "9/30", u"审计员加的"));
     EXPECT_EQ(auditor->payloadOf(u"计添"), g(u"计划未保存:当前账号不能修改计划"));
     EXPECT_EQ(readPlan(*auditor, "SB10001-01").size(), 1);
+}
+
+TEST_F(Plans, PlanOfATextNamingDevicesOfTwoUnitsIsOnlyForWhoMaySeeThemAll)
+{
+    // A device of 锅炉车间 gets a plan by its name; later a device of 空压站 gets the same name.
+    const auto import = [&](const QString& rows) {
+        QFile file(server.folder() + QStringLiteral("/devices.csv"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write((QStringLiteral("node,name,number\n") + rows).toUtf8());
+        file.close();
+        const auto result = server.admin({QStringLiteral("device"), QStringLiteral("import"), file.fileName()});
+        ASSERT_EQ(result.exitCode, 0) << result.err.toStdString();
+    };
+    import(QStringLiteral("10001,共用名称泵,SB10001-90\n"));
+    auto unit = loggedIn("unit01");
+    unit->send(u"计添", "unit01[&0&]" + item("", g(u"共用名称泵"), u"时", "8/30", u"每日点检"));
+    ASSERT_EQ(unit->payloadOf(u"计添"), g(u"计划已保存:新增1项,修改0项,删除0项"));
+    const QByteArray id = readPlan(*unit, g(u"共用名称泵")).value(0).value(0);
+    ASSERT_FALSE(id.isEmpty());
+    import(QStringLiteral("10002,共用名称泵,SB10002-90\n"));
+
+    auto other = client();
+    other->send(u"注册", g(u"unit0002\r\nsecret12\r\n空压站设备员\r\n"));
+    ASSERT_TRUE(other->waitFor(u"提示").has_value());
+    ASSERT_EQ(server
+                  .admin({QStringLiteral("user"), QStringLiteral("set-level"), QStringLiteral("unit0002"),
+                          QStringLiteral("10002")})
+                  .exitCode,
+              0);
+    ASSERT_EQ(other->login("unit0002", "secret12").size(), 3);
+
+    // The unit that may see only one of the two devices reads, rewrites and deletes nothing.
+    for (TestClient* c : {other.get(), unit.get()}) {
+        c->send(u"计取", "x[&0&]" + g(u"共用名称泵"));
+        EXPECT_EQ(c->payloadOf(u"提示"), QByteArray("16") + g(u"设备名称对应多台设备,请显示设备编号后再查看计划"));
+        c->send(u"计添", "x[&0&]" + item(id, g(u"共用名称泵"), u"时", "9/30", u"改掉"));
+        EXPECT_EQ(c->payloadOf(u"计添"), g(u"计划未保存:第1项权限等级不够"));
+        c->send(u"计添", "x[&0&]" + item(id, g(u"共用名称泵"), u"时", "8/30", u"每日点检", true));
+        EXPECT_EQ(c->payloadOf(u"计添"), g(u"计划未保存:第1项权限等级不够"));
+        ASSERT_TRUE(c->sync());
+        EXPECT_FALSE(c->has(u"计取"));
+    }
+
+    // The administrator, who may see both, still reads it; a new item by that name is ambiguous,
+    // and a text that names no device is refused.
+    auto admin = loggedIn("admin01");
+    const QList<QList<QByteArray>> items = readPlan(*admin, g(u"共用名称泵"));
+    ASSERT_EQ(items.size(), 1);
+    EXPECT_EQ(items[0].value(5), g(u"每日点检"));
+    admin->send(u"计添", "admin01[&0&]" + item("", g(u"共用名称泵"), u"时", "8/30", u"新的"));
+    EXPECT_EQ(admin->payloadOf(u"计添"), g(u"计划未保存:第1项设备名称对应多台设备,请用设备编号"));
+    admin->send(u"计取", "admin01[&0&]" + g(u"没有这台设备"));
+    EXPECT_EQ(admin->payloadOf(u"提示"), QByteArray("16") + g(u"设备不存在,请刷新设备列表"));
 }
 
 } // namespace

@@ -1,0 +1,47 @@
+// The limits on the command line: each is parsed and range-checked, and the usage text names
+// it with its default.
+#include "admin/CommandLine.h"
+
+#include <gtest/gtest.h>
+
+using namespace korvane::server;
+
+namespace {
+
+TEST(LimitOptions, EachIsParsedCheckedAndShownWithItsDefault)
+{
+    const struct
+    {
+        const char* option;
+        int ServerOptions::*field;
+        int defaultValue;
+    } limits[] = {
+        {"--login-idle-seconds", &ServerOptions::loginIdleSeconds, 120},
+        {"--block-seconds", &ServerOptions::blockSeconds, 60},
+        {"--max-per-address", &ServerOptions::maxPerAddress, 100},
+        {"--max-before-login", &ServerOptions::maxBeforeLogin, 200},
+        {"--max-plan-items", &ServerOptions::maxPlanItems, 500},
+        {"--max-recipients", &ServerOptions::maxRecipients, 500},
+    };
+    const QStringList base{QStringLiteral("korvane-server"), QStringLiteral("--db"), QStringLiteral("x.db")};
+    const QString usage = UsageText();
+    for (const auto& limit : limits) {
+        const QString option = QString::fromLatin1(limit.option);
+        SCOPED_TRACE(limit.option);
+        EXPECT_EQ(ServerOptions().*limit.field, limit.defaultValue);
+
+        const CommandLine set = ParseCommandLine(base + QStringList{option, QStringLiteral("7")});
+        ASSERT_TRUE(set.ok) << set.error.toStdString();
+        EXPECT_EQ(set.options.*limit.field, 7);
+        for (const char* bad : {"0", "-3", "many", "1000001"})
+            EXPECT_FALSE(ParseCommandLine(base + QStringList{option, QString::fromLatin1(bad)}).ok) << bad;
+
+        // The option's entry in --help, up to the next option, states the default.
+        const qsizetype at = usage.indexOf(QStringLiteral("  %1 N").arg(option));
+        ASSERT_GE(at, 0);
+        const QString entry = usage.mid(at, usage.indexOf(QStringLiteral("\n  --"), at + 1) - at);
+        EXPECT_TRUE(entry.contains(QStringLiteral("(default %1)").arg(limit.defaultValue))) << entry.toStdString();
+    }
+}
+
+} // namespace
