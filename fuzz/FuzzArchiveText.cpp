@@ -10,8 +10,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const QByteArrayView bytes = korvane::fuzz::Bytes(data, size);
     const korvane::ArchiveSections sections = korvane::ParseArchiveText(bytes);
     const korvane::ScanFieldsTaken taken = korvane::TakeScanFields(bytes);
-    if (!taken.scan && taken.content != bytes)
-        std::abort(); // without scan fields the text comes back whole
+    // Only the first section loses bytes: everything from the first separator on is kept.
+    const qsizetype firstSeparator = bytes.indexOf("[&0&]");
+    if (taken.content.size() > bytes.size()
+        || (firstSeparator >= 0 && !taken.content.endsWith(bytes.sliced(firstSeparator))))
+        std::abort();
 
     korvane::ArchiveContent content;
     if (const auto& record = sections.part(korvane::ArchivePart::Record); record && !record->lines.isEmpty()) {

@@ -1,5 +1,5 @@
 // Feeds a byte stream to BlockReader in cuts: the first input byte says how many cut sizes
-// follow (up to 16), each one byte (a size of 0 to 255); the rest of the input is the stream,
+// follow (up to 16), each one byte (its value plus one: 1 to 256 bytes); the rest of the input is the stream,
 // fed in those sizes over and over. The same stream fed whole must give the same messages.
 #include "FuzzInput.h"
 #include "wire/BlockReader.h"
@@ -31,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::size_t cutCount = std::min<std::size_t>(data[0] % 17, size - 1);
     QList<qsizetype> cuts;
     for (std::size_t i = 0; i < cutCount; ++i)
-        cuts.append(data[1 + i]);
+        cuts.append(qsizetype(data[1 + i]) + 1);
     const QByteArrayView stream = korvane::fuzz::Bytes(data + 1 + cutCount, size - 1 - cutCount);
 
     korvane::BlockReader inCuts(kKeepLimit);
