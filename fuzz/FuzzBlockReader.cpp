@@ -1,6 +1,7 @@
 // Feeds a byte stream to BlockReader in cuts: the first input byte says how many cut sizes
-// follow (up to 16), each one byte (its value plus one: 1 to 256 bytes); the rest of the input is the stream,
-// fed in those sizes over and over. The same stream fed whole must give the same messages.
+// follow (up to 16), each one byte (its value plus one: 1 to 256 bytes); the rest of the input
+// is the stream, fed in those sizes over and over. The same stream fed whole must give the same
+// messages.
 #include "FuzzInput.h"
 #include "wire/BlockReader.h"
 
