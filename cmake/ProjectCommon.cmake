@@ -14,3 +14,10 @@ if(KORVANE_SANITIZE)
         -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
     target_link_options(project_common INTERFACE -fsanitize=address,undefined)
 endif()
+if(KORVANE_BUILD_FUZZ)
+    # Every library is built with the fuzzer's coverage and the sanitizers; only the fuzz
+    # programs link libFuzzer itself (fuzz/CMakeLists.txt).
+    target_compile_options(project_common INTERFACE
+        -fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+    target_link_options(project_common INTERFACE -fsanitize=address,undefined)
+endif()

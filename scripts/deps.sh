@@ -13,6 +13,11 @@ packages=(
     xvfb xauth imagemagick xdotool fonts-wqy-microhei zbar-tools shellcheck
     libglib2.0-bin desktop-file-utils dbus-daemon
 )
+# Packages of one optional build on top (scripts/deps-fuzz.sh: clang for the fuzz build).
+if [ -n "${KORVANE_DEPS_EXTRA:-}" ]; then
+    read -r -a extra <<<"$KORVANE_DEPS_EXTRA"
+    packages+=("${extra[@]}")
+fi
 
 missing=()
 for p in "${packages[@]}"; do
