@@ -69,6 +69,10 @@ int main(int argc, char** argv)
         return 1;
     }
     const CommandLine line = ParseCommandLine(QCoreApplication::arguments());
+    if (line.printVersion) {
+        out << "korvane-server " << korvane::gbk::decode(line.options.version) << '\n';
+        return 0;
+    }
     if (!line.ok) {
         if (!line.error.isEmpty())
             err << line.error << "\n\n";

@@ -23,6 +23,7 @@ QString UsageText()
         "                 [--piece-size N] [--schedule-tick-ms N] [--level-poll-ms N] [--clock-file FILE]\n"
         "                 [--web HOST:PORT] [--history-days N]\n"
         "  korvane-server --db FILE COMMAND ...\n"
+        "  korvane-server --help | --version   this text, or the program's version\n"
         "\n"
         "server options:\n"
         "  --listen HOST:PORT   address to listen on (default 127.0.0.1:20116; port 0 picks a free one)\n"
@@ -57,12 +58,20 @@ QString UsageText()
         "  device show NUMBER [VERSION]   one version (default the current one) as text\n"
         "  device restore NUMBER VERSION  make a version current again, as a new version\n"
         "  device diff NUMBER V1 V2       what changed from version V1 to version V2\n"
-        "  demo                    make the demo organization in an empty database\n");
+        "  demo                    make the demo organization in an empty database\n"
+        "  backup FILE             a consistent copy of the database in FILE (which must not exist),\n"
+        "                          also while the server runs\n");
 }
 
 CommandLine ParseCommandLine(const QStringList& arguments)
 {
     CommandLine line;
+    // Alone, --version asks for the program's version; with other options it sets the version
+    // text announced to clients.
+    if (arguments.size() == 2 && arguments[1] == QStringLiteral("--version")) {
+        line.printVersion = true;
+        return line;
+    }
     ServerOptions& o = line.options;
     auto value = [&](qsizetype& i) -> std::optional<QString> {
         if (i + 1 >= arguments.size())
