@@ -1,5 +1,6 @@
 #include "admin/CommandLine.h"
 
+#include "admin/ConfigFile.h"
 #include "text/Gbk.h"
 
 namespace korvane::server {
@@ -23,9 +24,14 @@ QString UsageText()
         "                 [--piece-size N] [--schedule-tick-ms N] [--level-poll-ms N] [--clock-file FILE]\n"
         "                 [--web HOST:PORT] [--history-days N]\n"
         "  korvane-server --db FILE COMMAND ...\n"
+        "  korvane-server --config FILE [OPTION ...] [COMMAND ...]\n"
         "  korvane-server --help | --version   this text, or the program's version\n"
         "\n"
         "server options:\n"
+        "  --config FILE        read options from FILE first: one \"key = value\" a line, the keys being\n"
+        "                       the options below without \"--\" (demo = yes|no); \"#\" starts a comment.\n"
+        "                       Options on the command line win. SIGHUP reads FILE again and applies\n"
+        "                       version and updates; the other options need a restart\n"
         "  --listen HOST:PORT   address to listen on (default 127.0.0.1:20116; port 0 picks a free one)\n"
         "  --db FILE            the SQLite database (created when missing)\n"
         "  --demo               make the demo organization when the database is empty\n"
@@ -63,7 +69,10 @@ QString UsageText()
         "                          also while the server runs\n");
 }
 
-CommandLine ParseCommandLine(const QStringList& arguments)
+namespace {
+
+// One pass over the words. `configAt` receives the index of "--config" (-1 without it).
+CommandLine parse(const QStringList& arguments, qsizetype* configAt)
 {
     CommandLine line;
     // Alone, --version asks for the program's version; with other options it sets the version
@@ -139,12 +148,37 @@ CommandLine ParseCommandLine(const QStringList& arguments)
             o.historyKeepAllDays = *n;
         } else if (word == QStringLiteral("--clock-file")) {
             o.clockFile = *text;
+        } else if (word == QStringLiteral("--config") && configAt) {
+            line.configPath = *text;
+            *configAt = i - 1;
         } else {
             return failed(QStringLiteral("unknown option %1").arg(word));
         }
     }
-    if (o.databasePath.isEmpty())
+    if (o.databasePath.isEmpty() && line.configPath.isEmpty())
         return failed(QStringLiteral("--db FILE is required"));
+    return line;
+}
+
+} // namespace
+
+CommandLine ParseCommandLine(const QStringList& arguments)
+{
+    qsizetype configAt = -1;
+    const CommandLine first = parse(arguments, &configAt);
+    if (!first.ok || first.printVersion || configAt < 0)
+        return first;
+    // The file's settings come first, so the command line's own options override them.
+    QString error;
+    const auto settings = ReadConfigFile(first.configPath, &error);
+    if (!settings)
+        return failed(error);
+    QStringList merged = arguments.mid(0, 1) + *settings + arguments.mid(1);
+    merged.remove(settings->size() + configAt, 2); // "--config FILE"
+    CommandLine line = parse(merged, nullptr);
+    if (!line.ok && !line.error.isEmpty())
+        line.error = QStringLiteral("%1: %2").arg(first.configPath, line.error);
+    line.configPath = first.configPath;
     return line;
 }
 
