@@ -14,6 +14,7 @@ if(TARGET korvane)
     if(NOT KORVANE_CLIENT_DIR STREQUAL CMAKE_INSTALL_BINDIR)
         file(RELATIVE_PATH target_from_bin ${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}
              ${CMAKE_INSTALL_PREFIX}/${KORVANE_CLIENT_DIR}/korvane)
+        file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/link)
         file(CREATE_LINK ${target_from_bin} ${CMAKE_BINARY_DIR}/link/korvane SYMBOLIC)
         install(FILES ${CMAKE_BINARY_DIR}/link/korvane DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT client)
     endif()

@@ -8,8 +8,8 @@ namespace {
 bool takesValue(QStringView key)
 {
     static const QStringList keys = {
-        QStringLiteral("listen"),     QStringLiteral("db"),           QStringLiteral("updates"),
-        QStringLiteral("version"),    QStringLiteral("piece-size"),   QStringLiteral("schedule-tick-ms"),
+        QStringLiteral("listen"),        QStringLiteral("db"),         QStringLiteral("updates"),
+        QStringLiteral("version"),       QStringLiteral("piece-size"), QStringLiteral("schedule-tick-ms"),
         QStringLiteral("level-poll-ms"), QStringLiteral("clock-file"), QStringLiteral("web"),
         QStringLiteral("history-days"),
     };

@@ -19,8 +19,7 @@ QStringList ApplyReloadableOptions(ServerOptions& running, const ServerOptions& 
     check(running.scheduleTickMs == reread.scheduleTickMs, "schedule-tick-ms");
     check(running.levelPollMs == reread.levelPollMs, "level-poll-ms");
     check(running.clockFile == reread.clockFile, "clock-file");
-    check(running.web == reread.web && running.webHost == reread.webHost && running.webPort == reread.webPort,
-          "web");
+    check(running.web == reread.web && running.webHost == reread.webHost && running.webPort == reread.webPort, "web");
     check(running.historyKeepAllDays == reread.historyKeepAllDays, "history-days");
     return needRestart;
 }

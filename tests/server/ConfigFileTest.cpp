@@ -57,7 +57,8 @@ TEST_F(ConfigFile, SettingsBecomeOptionsAndTheCommandLineWins)
     EXPECT_EQ(line.adminWords, (QStringList{QStringLiteral("user"), QStringLiteral("list")}));
 
     // The command line's --db before --config still wins over the file's.
-    const CommandLine before = parse({QStringLiteral("--db"), QStringLiteral("mine.db"), QStringLiteral("--config"), conf});
+    const CommandLine before =
+        parse({QStringLiteral("--db"), QStringLiteral("mine.db"), QStringLiteral("--config"), conf});
     ASSERT_TRUE(before.ok) << before.error.toStdString();
     EXPECT_EQ(before.options.databasePath, QStringLiteral("mine.db"));
     EXPECT_EQ(before.options.historyKeepAllDays, 30);
@@ -106,7 +107,8 @@ TEST(OptionsReload, AppliesWhatIsSafeAndNamesWhatWaitsForARestart)
     EXPECT_EQ(running.port, ServerOptions().port);
     EXPECT_EQ(running.historyKeepAllDays, ServerOptions().historyKeepAllDays);
     EXPECT_FALSE(running.web);
-    EXPECT_EQ(needRestart, (QStringList{QStringLiteral("listen"), QStringLiteral("web"), QStringLiteral("history-days")}));
+    EXPECT_EQ(needRestart,
+              (QStringList{QStringLiteral("listen"), QStringLiteral("web"), QStringLiteral("history-days")}));
     EXPECT_TRUE(ApplyReloadableOptions(running, running).isEmpty());
 }
 

@@ -1,8 +1,9 @@
 // The backup command's copy: one consistent snapshot of a database another connection is
 // writing to, and never a replaced or half-written file.
+#include "admin/DatabaseBackup.h"
+
 #include "DatabaseFixture.h"
 #include "TestText.h"
-#include "admin/DatabaseBackup.h"
 #include "store/Database.h"
 #include "store/OrgStore.h"
 
