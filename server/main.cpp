@@ -26,13 +26,14 @@ void reload(const QStringList& arguments, ServerOptions& options)
 {
     const CommandLine fresh = ParseCommandLine(arguments);
     if (!fresh.ok) {
-        qCWarning(lcServer) << "configuration not reloaded:" << fresh.error;
+        qCWarning(lcServer).noquote() << "configuration not reloaded:" << fresh.error;
         return;
     }
     const QStringList needRestart = ApplyReloadableOptions(options, fresh.options);
-    qCInfo(lcServer) << "reloaded the configuration";
     if (!needRestart.isEmpty())
-        qCWarning(lcServer) << "changed, but applied only after a restart:" << needRestart.join(QStringLiteral(", "));
+        qCWarning(lcServer).noquote() << "changed, but applied only after a restart:"
+                                      << needRestart.join(QStringLiteral(", "));
+    qCInfo(lcServer) << "reloaded the configuration";
 }
 
 int serve(ServerOptions& options, const Database& db, QTextStream& out, QTextStream& err)
