@@ -47,14 +47,31 @@ if(TARGET korvane)
     endif()
 endif()
 
+# Each package's copyright and Debian changelog (gzipped without a time stamp).
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(REVISION 1)
+if(DEFINED KORVANE_PACKAGE_REVISION)
+    set(REVISION ${KORVANE_PACKAGE_REVISION})
+endif()
+foreach(pair "server;korvane-server" "client;korvane")
+    list(GET pair 0 component)
+    list(GET pair 1 PKG)
+    if(component STREQUAL client AND NOT TARGET korvane)
+        continue()
+    endif()
+    configure_file(${packaging}/changelog.in ${CMAKE_BINARY_DIR}/doc/${PKG}/changelog.Debian @ONLY)
+    execute_process(COMMAND gzip -9nf ${CMAKE_BINARY_DIR}/doc/${PKG}/changelog.Debian)
+    install(FILES ${CMAKE_BINARY_DIR}/doc/${PKG}/changelog.Debian.gz ${packaging}/copyright
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/${PKG} COMPONENT ${component})
+endforeach()
+
 set(CPACK_GENERATOR DEB)
+set(CPACK_STRIP_FILES ON)
 set(CPACK_PACKAGE_NAME korvane)
 set(CPACK_PACKAGE_VENDOR "Korvane")
 set(CPACK_PACKAGE_CONTACT "Korvane developers <dev@korvane.invalid>")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-if(DEFINED KORVANE_PACKAGE_REVISION)
-    set(CPACK_DEBIAN_PACKAGE_RELEASE ${KORVANE_PACKAGE_REVISION})
-endif()
+set(CPACK_DEBIAN_PACKAGE_RELEASE ${REVISION})
 set(CPACK_DEB_COMPONENT_INSTALL ON)
 set(CPACK_COMPONENTS_ALL server)
 if(TARGET korvane)
@@ -68,18 +85,18 @@ set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://korvane.invalid/")
 
 set(CPACK_DEBIAN_CLIENT_PACKAGE_NAME korvane)
 set(CPACK_COMPONENT_CLIENT_DESCRIPTION "Client of a central device-archive server\n"
-    "Korvane keeps the records of an organization's devices on a central server. This\n"
-    "client browses the organization's tree, edits device archives, plans maintenance\n"
-    "and prints QR labels.")
+    "Korvane keeps the records of an organization's devices on a central\n"
+    "server. This client browses the organization's tree, edits device\n"
+    "archives, plans maintenance and prints QR labels.")
 # Qt's platform plugins and Chinese texts are loaded at run time, not linked.
 set(CPACK_DEBIAN_CLIENT_PACKAGE_DEPENDS "qt6-qpa-plugins")
 set(CPACK_DEBIAN_CLIENT_PACKAGE_RECOMMENDS "qt6-translations-l10n, fonts-wqy-microhei")
 
 set(CPACK_DEBIAN_SERVER_PACKAGE_NAME korvane-server)
 set(CPACK_COMPONENT_SERVER_DESCRIPTION "Central device-archive server of Korvane\n"
-    "The reference server the Korvane clients connect to, run as a systemd service with its\n"
-    "own system user and its database in /var/lib/korvane, and the admin commands that set\n"
-    "up users, the organization and devices.")
+    "The reference server the Korvane clients connect to, run as a systemd\n"
+    "service with its own system user and its database in /var/lib/korvane,\n"
+    "and the admin commands that set up users, the organization and devices.")
 # The SQLite driver of Qt Sql is a plugin, loaded at run time.
 set(CPACK_DEBIAN_SERVER_PACKAGE_DEPENDS "libqt6sql6-sqlite, adduser")
 set(CPACK_DEBIAN_SERVER_PACKAGE_CONTROL_EXTRA
