@@ -12,6 +12,8 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth imagemagick xdotool fonts-wqy-microhei zbar-tools shellcheck
     libglib2.0-bin desktop-file-utils dbus-daemon
+    # the Debian packages: dpkg-shlibdeps for their dependencies, and the checks of package and metadata
+    dpkg-dev lintian appstream
 )
 # Packages of one optional build on top (scripts/deps-fuzz.sh: clang for the fuzz build).
 if [ -n "${KORVANE_DEPS_EXTRA:-}" ]; then

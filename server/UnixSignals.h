@@ -8,8 +8,9 @@ class QSocketNotifier;
 
 namespace korvane::server {
 
-// Turns SIGINT and SIGTERM into a call on the event loop's thread (through a self-pipe), so
-// the server stops cleanly: the signal handler itself only writes one byte.
+// Turns SIGINT, SIGTERM and SIGHUP into a call on the event loop's thread (through a self-pipe), so
+// the server stops cleanly or reloads its configuration: the signal handler itself only writes
+// one byte.
 class UnixSignals : public QObject
 {
 public:

@@ -4,6 +4,7 @@
 #include "admin/AdminCommands.h"
 #include "admin/CommandLine.h"
 #include "admin/DemoSeed.h"
+#include "admin/OptionsReload.h"
 #include "core/ServerLog.h"
 #include "store/Database.h"
 #include "text/Gbk.h"
@@ -12,13 +13,30 @@
 #include <QCoreApplication>
 #include <QTextStream>
 
+#include <csignal>
 #include <cstdio>
 
 using namespace korvane::server;
 
 namespace {
 
-int serve(const ServerOptions& options, const Database& db, QTextStream& out, QTextStream& err)
+// SIGHUP: the command line and its configuration file are read again; what may change while
+// sessions are open is applied, a bad file changes nothing.
+void reload(const QStringList& arguments, ServerOptions& options)
+{
+    const CommandLine fresh = ParseCommandLine(arguments);
+    if (!fresh.ok) {
+        qCWarning(lcServer).noquote() << "configuration not reloaded:" << fresh.error;
+        return;
+    }
+    const QStringList needRestart = ApplyReloadableOptions(options, fresh.options);
+    if (!needRestart.isEmpty())
+        qCWarning(lcServer).noquote() << "changed, but applied only after a restart:"
+                                      << needRestart.join(QStringLiteral(", "));
+    qCInfo(lcServer) << "reloaded the configuration";
+}
+
+int serve(ServerOptions& options, const Database& db, QTextStream& out, QTextStream& err)
 {
     // --demo fills an empty database only; one that holds data keeps it as it is.
     if (options.demo) {
@@ -48,7 +66,11 @@ int serve(const ServerOptions& options, const Database& db, QTextStream& out, QT
     if (web)
         out << "web on " << web->address() << ':' << web->port() << '\n';
     out.flush();
-    UnixSignals stopOnSignal([](int signal) {
+    UnixSignals stopOnSignal([&options](int signal) {
+        if (signal == SIGHUP) {
+            reload(QCoreApplication::arguments(), options);
+            return;
+        }
         qCInfo(lcServer) << "stopping on signal" << signal;
         QCoreApplication::quit();
     });
@@ -69,6 +91,10 @@ int main(int argc, char** argv)
         return 1;
     }
     const CommandLine line = ParseCommandLine(QCoreApplication::arguments());
+    if (line.printVersion) {
+        out << "korvane-server " << korvane::gbk::decode(line.options.version) << '\n';
+        return 0;
+    }
     if (!line.ok) {
         if (!line.error.isEmpty())
             err << line.error << "\n\n";
@@ -83,5 +109,7 @@ int main(int argc, char** argv)
     }
     if (!line.adminWords.isEmpty())
         return RunAdminCommand(*db, line.adminWords, out, err);
-    return serve(line.options, *db, out, err);
+    // The running options: a reload changes some of them in place, and the server reads them there.
+    ServerOptions options = line.options;
+    return serve(options, *db, out, err);
 }

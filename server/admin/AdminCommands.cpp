@@ -1,5 +1,6 @@
 #include "admin/AdminCommands.h"
 
+#include "admin/DatabaseBackup.h"
 #include "admin/DemoSeed.h"
 #include "admin/DeviceImport.h"
 #include "handlers/AccountRules.h"
@@ -215,7 +216,15 @@ int RunAdminCommand(const Database& db, const QStringList& words, QTextStream& o
         result = orgCommand(db, words, out, err);
     else if (noun == QStringLiteral("device"))
         result = DeviceCommand(db, words, out, err);
-    else if (noun == QStringLiteral("demo") && words.size() == 1) {
+    else if (noun == QStringLiteral("backup") && words.size() == 2) {
+        QString error;
+        if (!BackUpDatabase(db, words[1], &error)) {
+            err << "no backup: " << error << '\n';
+            return 1;
+        }
+        out << "backed up to " << words[1] << '\n';
+        return 0;
+    } else if (noun == QStringLiteral("demo") && words.size() == 1) {
         QString error;
         if (!DemoSeed::seed(db, &error)) {
             err << error << '\n';

@@ -1,5 +1,6 @@
 #include "admin/CommandLine.h"
 
+#include "admin/ConfigFile.h"
 #include "text/Gbk.h"
 
 namespace korvane::server {
@@ -41,8 +42,14 @@ QString UsageText()
         "                 [--piece-size N] [--schedule-tick-ms N] [--level-poll-ms N] [--clock-file FILE]\n"
         "                 [--web HOST:PORT] [--history-days N] [limits]\n"
         "  korvane-server --db FILE COMMAND ...\n"
+        "  korvane-server --config FILE [OPTION ...] [COMMAND ...]\n"
+        "  korvane-server --help | --version   this text, or the program's version\n"
         "\n"
         "server options:\n"
+        "  --config FILE        read options from FILE first: one \"key = value\" a line, the keys being\n"
+        "                       the options below without \"--\" (demo = yes|no); \"#\" starts a comment.\n"
+        "                       Options on the command line win. SIGHUP reads FILE again and applies\n"
+        "                       version and updates; the other options need a restart\n"
         "  --listen HOST:PORT   address to listen on (default 127.0.0.1:20116; port 0 picks a free one)\n"
         "  --db FILE            the SQLite database (created when missing)\n"
         "  --demo               make the demo organization when the database is empty\n"
@@ -85,12 +92,23 @@ QString UsageText()
         "  device show NUMBER [VERSION]   one version (default the current one) as text\n"
         "  device restore NUMBER VERSION  make a version current again, as a new version\n"
         "  device diff NUMBER V1 V2       what changed from version V1 to version V2\n"
-        "  demo                    make the demo organization in an empty database\n");
+        "  demo                    make the demo organization in an empty database\n"
+        "  backup FILE             a consistent copy of the database in FILE (which must not exist),\n"
+        "                          also while the server runs\n");
 }
 
-CommandLine ParseCommandLine(const QStringList& arguments)
+namespace {
+
+// One pass over the words. `configAt` receives the index of "--config" (-1 without it).
+CommandLine parse(const QStringList& arguments, qsizetype* configAt)
 {
     CommandLine line;
+    // Alone, --version asks for the program's version; with other options it sets the version
+    // text announced to clients.
+    if (arguments.size() == 2 && arguments[1] == QStringLiteral("--version")) {
+        line.printVersion = true;
+        return line;
+    }
     ServerOptions& o = line.options;
     auto value = [&](qsizetype& i) -> std::optional<QString> {
         if (i + 1 >= arguments.size())
@@ -163,12 +181,37 @@ CommandLine ParseCommandLine(const QStringList& arguments)
             *limit = *n;
         } else if (word == QStringLiteral("--clock-file")) {
             o.clockFile = *text;
+        } else if (word == QStringLiteral("--config") && configAt) {
+            line.configPath = *text;
+            *configAt = i - 1;
         } else {
             return failed(QStringLiteral("unknown option %1").arg(word));
         }
     }
-    if (o.databasePath.isEmpty())
+    if (o.databasePath.isEmpty() && line.configPath.isEmpty())
         return failed(QStringLiteral("--db FILE is required"));
+    return line;
+}
+
+} // namespace
+
+CommandLine ParseCommandLine(const QStringList& arguments)
+{
+    qsizetype configAt = -1;
+    const CommandLine first = parse(arguments, &configAt);
+    if (!first.ok || first.printVersion || configAt < 0)
+        return first;
+    // The file's settings come first, so the command line's own options override them.
+    QString error;
+    const auto settings = ReadConfigFile(first.configPath, &error);
+    if (!settings)
+        return failed(error);
+    QStringList merged = arguments.mid(0, 1) + *settings + arguments.mid(1);
+    merged.remove(settings->size() + configAt, 2); // "--config FILE"
+    CommandLine line = parse(merged, nullptr);
+    if (!line.ok && !line.error.isEmpty())
+        line.error = QStringLiteral("%1: %2").arg(first.configPath, line.error);
+    line.configPath = first.configPath;
     return line;
 }
 

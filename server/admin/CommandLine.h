@@ -13,6 +13,8 @@ struct CommandLine
 {
     ServerOptions options;
     QStringList adminWords;
+    QString configPath;        // --config FILE, whose settings are in `options`
+    bool printVersion = false; // `--version` alone: print the program's version and end
     bool ok = true;
     QString error; // why parsing failed
 };

@@ -1,8 +1,9 @@
 // Program entry: the run directory becomes the working directory, the records are created, the
 // login window's creation runs the start-up, then the event loop runs. The exit code is 0 in
-// every case.
+// every case. --version and --help answer before any of that, without a display.
 #include "accounts/ui/LoginWindow.h"
 #include "app/QtTranslations.h"
+#include "app/TerminalOptions.h"
 #include "app/WindowOwner.h"
 #include "base/RunDirectory.h"
 #include "base/ScriptedPrompter.h"
@@ -20,6 +21,8 @@
 
 int main(int argc, char** argv)
 {
+    if (const auto code = korvane::AnswerTerminalOption(argc, argv, stdout))
+        return *code;
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Korvane"));
     QApplication::setQuitOnLastWindowClosed(false);

@@ -3,6 +3,8 @@
 #include <QDeadlineTimer>
 #include <QRegularExpression>
 
+#include <csignal>
+
 namespace korvane::e2e {
 
 ServerProcess::ServerProcess() = default;
@@ -128,6 +130,11 @@ int ServerProcess::stop()
         m_log += m_process->readAllStandardError();
     m_process.reset();
     return code;
+}
+
+bool ServerProcess::sendSignal(int signal) const
+{
+    return m_process && m_process->state() == QProcess::Running && ::kill(pid_t(m_process->processId()), signal) == 0;
 }
 
 ServerProcess::AdminResult ServerProcess::admin(const QStringList& words, const QByteArray& input) const

@@ -39,6 +39,9 @@ public:
     // to be killed or crashed.
     int stop();
 
+    // Sends `signal` to the running server, e.g. SIGHUP to have it read its configuration again.
+    bool sendSignal(int signal) const;
+
     // Keeps the server's log (its standard error) for log() instead of passing it to the test's
     // standard error, with `loggingRules` as its QT_LOGGING_RULES. Call before start().
     void captureLog(const QString& loggingRules);

@@ -1,0 +1,31 @@
+#include "app/TerminalOptions.h"
+
+#include "core/StartUp.h"
+
+#include <cstring>
+
+namespace korvane {
+
+std::optional<int> AnswerTerminalOption(int argc, const char* const* argv, std::FILE* out)
+{
+    if (argc != 2)
+        return std::nullopt;
+    if (std::strcmp(argv[1], "--version") == 0) {
+        std::fprintf(out, "korvane %s\n", kLocalVersion);
+        return 0;
+    }
+    if (std::strcmp(argv[1], "--help") == 0) {
+        std::fputs("usage: korvane [FILE]\n"
+                   "\n"
+                   "Starts the Korvane client. FILE, when given, is a device archive to share: a running\n"
+                   "client takes it, otherwise the new one does.\n"
+                   "\n"
+                   "  --help       show this text\n"
+                   "  --version    show the client's version\n",
+                   out);
+        return 0;
+    }
+    return std::nullopt;
+}
+
+} // namespace korvane
