@@ -98,7 +98,8 @@ TEST_F(PermissionTable, RefusedSessionsGetNoDataAndChangeNothing)
     auto admin = loggedIn("admin01");
     // The first device of unit 10002.
     admin->send(u"设名", "10002");
-    const QList<QByteArrayView> first = SplitText(SplitText(admin->payloadOf(u"设名"), "\r\n").value(0), "\t");
+    const QByteArray index = admin->payloadOf(u"设名"); // the views below point into it
+    const QList<QByteArrayView> first = SplitText(SplitText(index, "\r\n").value(0), "\t");
     ASSERT_GE(first.size(), 3);
     target.deviceId = first[0].toByteArray();
     target.number = first[2].toByteArray();
@@ -108,7 +109,8 @@ TEST_F(PermissionTable, RefusedSessionsGetNoDataAndChangeNothing)
     target.planItemId = SplitText(admin->payloadOf(u"计取"), "[&1&]").value(0).toByteArray();
     ASSERT_FALSE(target.planItemId.isEmpty());
     ASSERT_TRUE(UploadShare(*admin, "admin01", "plan.txt", "hello"));
-    const QList<QByteArrayView> shared = SplitText(admin->payloadOf(u"一完"), "[&0&]");
+    const QByteArray done = admin->payloadOf(u"一完");
+    const QList<QByteArrayView> shared = SplitText(done, "[&0&]");
     ASSERT_EQ(shared.size(), 2);
     target.fileReference = shared[1].toByteArray();
     const QByteArray before = snapshot(*admin);
