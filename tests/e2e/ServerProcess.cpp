@@ -4,6 +4,8 @@
 #include <QRegularExpression>
 
 #include <csignal>
+#include <sys/prctl.h>
+#include <unistd.h>
 
 namespace korvane::e2e {
 
@@ -64,6 +66,14 @@ bool ServerProcess::launch(quint16 port)
         environment.insert(QStringLiteral("QT_LOGGING_RULES"), m_loggingRules);
         m_process->setProcessEnvironment(environment);
     }
+    // The server dies with the test: a test that aborts (a failed sanitizer check) runs no
+    // destructor, and a server left running would hold CTest's output pipe open until timeout.
+    const pid_t testProcess = ::getpid();
+    m_process->setChildProcessModifier([testProcess] {
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (::getppid() != testProcess)
+            ::_exit(1);
+    });
     m_process->start(executable(), arguments);
     if (!m_process->waitForStarted(10000)) {
         m_error = QStringLiteral("cannot start %1: %2").arg(executable(), m_process->errorString());
