@@ -8,7 +8,6 @@
 #include "wire/PackedBlock.h"
 
 #include <QTcpSocket>
-#include <QtEndian>
 
 namespace korvane::server {
 
