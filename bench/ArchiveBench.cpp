@@ -76,11 +76,23 @@ void BM_LoadIntoWindow(benchmark::State& state)
     }
 }
 
+// The same load with the paint left out: what the load's own work costs, apart from drawing
+// the rows that are visible.
+void BM_LoadWithoutPaint(benchmark::State& state)
+{
+    LoadedWindow loaded;
+    for (auto _ : state) {
+        loaded.window->loadArchive(loaded.path);
+        benchmark::DoNotOptimize(loaded.window->recordCell(0, 0));
+    }
+    QCoreApplication::processEvents();
+}
+
 void BM_ParseAlone(benchmark::State& state)
 {
     for (auto _ : state) {
         const korvane::ArchiveSections sections = korvane::ParseArchiveText(archiveText());
-        benchmark::DoNotOptimize(sections.parts[2]->lines.size());
+        benchmark::DoNotOptimize(sections.parts[2]->lineCount());
     }
 }
 
@@ -104,6 +116,7 @@ void BM_ReadAndSplitLines(benchmark::State& state)
 
 BENCHMARK(BM_ReadAndSplitLines)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true);
 BENCHMARK(BM_LoadIntoWindow)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true);
+BENCHMARK(BM_LoadWithoutPaint)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true);
 BENCHMARK(BM_ParseAlone)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true);
 
 int main(int argc, char** argv)
@@ -114,6 +127,9 @@ int main(int argc, char** argv)
         const double floor = reporter.time("BM_ReadAndSplitLines");
         const double load = reporter.time("BM_LoadIntoWindow");
         PrintFigure("archive-load-10k", floor > 0 ? load / floor : 0.0, "<=", 3);
+        const double unpainted = reporter.time("BM_LoadWithoutPaint");
+        std::printf("note archive-load-10k without the first paint, against the same floor: %.3f\n",
+                    floor > 0 ? unpainted / floor : 0.0);
         const double parse = reporter.time("BM_ParseAlone");
         std::printf("note archive-load-10k against parsing alone: %.3f (the earlier figure, goal <= 5)\n",
                     parse > 0 ? load / parse : 0.0);

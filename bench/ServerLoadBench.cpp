@@ -71,6 +71,10 @@ public:
     LoadSession(quint16 port, Samples& samples, int thinkMs) : m_samples(samples), m_thinkMs(thinkMs)
     {
         m_timer.setSingleShot(true);
+        // A coarse timer (Qt's default) is moved by up to 5% to fire together with others: the
+        // random think times of 500 sessions would bunch into bursts that no set of people at
+        // desks makes, and the bursts' queueing would be measured as the server's latency.
+        m_timer.setTimerType(Qt::PreciseTimer);
         connect(&m_timer, &QTimer::timeout, this, [this] { sendNext(); });
         connect(&m_socket, &QTcpSocket::readyRead, this, [this] { onReadyRead(); });
         connect(&m_socket, &QTcpSocket::connected, this, [this] { send(m_codes.login, "admin01\r\nkorvane1"); });

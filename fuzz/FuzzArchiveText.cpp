@@ -16,11 +16,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         || (firstSeparator >= 0 && !taken.content.endsWith(bytes.sliced(firstSeparator))))
         std::abort();
 
+    // Every cell lies inside the bytes it was read from and holds no separator.
+    for (const std::optional<korvane::ArchiveSection>& section : sections.parts) {
+        if (!section)
+            continue;
+        for (qsizetype line = 0; line < section->lineCount(); ++line) {
+            for (qsizetype k = 0; k < section->cellCount(line); ++k) {
+                const korvane::ArchiveSection::Span span = section->span(line, k);
+                const QByteArrayView cell = section->cell(line, k);
+                if (span.at < 0 || span.size < 0 || span.at + span.size > section->text().size()
+                    || cell.contains('\t') || cell.contains("\r\n"))
+                    std::abort();
+            }
+        }
+    }
+
     korvane::ArchiveContent content;
-    if (const auto& record = sections.part(korvane::ArchivePart::Record); record && !record->lines.isEmpty()) {
-        content.recordNames = record->lines[0];
-        if (record->lines.size() > 1)
-            content.recordValues = record->lines[1];
+    if (const auto& record = sections.part(korvane::ArchivePart::Record); record && !record->isEmpty()) {
+        content.recordNames = record->line(0);
+        content.recordValues = record->line(1);
     }
     content.scan = taken.scan;
     (void)korvane::WriteArchiveText(content);

@@ -19,7 +19,13 @@ QByteArray clean(QByteArrayView cell)
 Lines linesOf(const ArchiveSections& sections, ArchivePart part)
 {
     const std::optional<ArchiveSection>& section = sections.part(part);
-    return section ? section->lines : Lines{};
+    Lines lines;
+    if (section) {
+        lines.reserve(section->lineCount());
+        for (qsizetype i = 0; i < section->lineCount(); ++i)
+            lines.append(section->line(i));
+    }
+    return lines;
 }
 
 // Pairs items with equal keys, in the order they occur: the i-th item of a key in `to` with the

@@ -45,10 +45,10 @@ void printTable(const ArchiveSections& sections, ArchivePart part, QTextStream& 
     const std::optional<ArchiveSection>& section = sections.part(part);
     if (!section)
         return;
-    for (const QList<QByteArray>& line : section->lines) {
+    for (qsizetype line = 0; line < section->lineCount(); ++line) {
         QStringList cells;
-        for (const QByteArray& cell : line)
-            cells.append(cellText(cell));
+        for (qsizetype k = 0; k < section->cellCount(line); ++k)
+            cells.append(cellText(section->cell(line, k)));
         out << "  " << cells.join(u'\t') << '\n';
     }
 }
@@ -58,8 +58,8 @@ void printArchive(const QByteArray& content, QTextStream& out)
     const ArchiveSections sections = ParseArchiveText(content);
     out << PartName(ArchivePart::Record) << ":\n";
     if (const std::optional<ArchiveSection>& record = sections.part(ArchivePart::Record)) {
-        const QList<QByteArray> names = record->lines.value(0);
-        const QList<QByteArray> values = record->lines.value(1);
+        const QList<QByteArray> names = record->line(0);
+        const QList<QByteArray> values = record->line(1);
         for (qsizetype i = 0; i < names.size(); ++i)
             out << "  " << cellText(names[i]) << ": " << cellText(values.value(i)) << '\n';
     }

@@ -40,9 +40,9 @@ bool isScanField(QByteArrayView name)
 void appendRecord(QString& out, const std::optional<ArchiveSection>& section)
 {
     out += QStringLiteral(u"<h2>设备档案</h2>\n<table class=\"record\">\n");
-    if (section && !section->lines.isEmpty()) {
-        const QList<QByteArray>& names = section->lines[0];
-        const QList<QByteArray> values = section->lines.size() > 1 ? section->lines[1] : QList<QByteArray>();
+    if (section && !section->isEmpty()) {
+        const QList<QByteArray> names = section->line(0);
+        const QList<QByteArray> values = section->line(1);
         for (qsizetype i = 0; i < names.size(); ++i) {
             if (isScanField(names[i]))
                 continue;
@@ -57,15 +57,15 @@ void appendTable(QString& out, const QString& title, const char* rowClass, const
                  qsizetype shownRows)
 {
     out += QStringLiteral("<h2>%1</h2>\n<table class=\"%2\">\n").arg(title, QString::fromLatin1(rowClass) + u's');
-    if (section && !section->lines.isEmpty()) {
+    if (section && !section->isEmpty()) {
         out += QStringLiteral("<tr>");
-        for (const QByteArray& t : section->lines[0])
+        for (const QByteArray& t : section->line(0))
             out += QStringLiteral("<th>%1</th>").arg(cellHtml(t));
         out += QStringLiteral("</tr>\n");
-        const qsizetype rows = std::min(shownRows, section->lines.size() - 1);
+        const qsizetype rows = std::min(shownRows, section->lineCount() - 1);
         for (qsizetype r = 1; r <= rows; ++r) {
             out += QStringLiteral("<tr class=\"%1\">").arg(QString::fromLatin1(rowClass));
-            for (const QByteArray& cell : section->lines[r])
+            for (const QByteArray& cell : section->line(r))
                 out += QStringLiteral("<td>%1</td>").arg(cellHtml(cell));
             out += QStringLiteral("</tr>\n");
         }

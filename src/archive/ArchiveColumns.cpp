@@ -37,26 +37,24 @@ int LastCellColumn(int width, int need, qint64 widthsThrough, int gridWidth)
 
 QList<int> RecordColumnWidths(const ArchiveSection& section, int gridWidth, QList<int> widths)
 {
-    if (section.lines.isEmpty() || widths.size() < 2)
+    if (section.isEmpty() || widths.size() < 2)
         return widths;
-    const QList<QByteArray>& names = section.lines[0];
-    const QList<QByteArray> noValues;
-    const QList<QByteArray>& values = section.lines.size() > 1 ? section.lines[1] : noValues;
-    for (qsizetype i = 0; i < names.size(); ++i) {
-        widths[0] = WidenedColumn(widths[0], TextWidth(names[i]));
-        if (i < values.size())
-            widths[1] = RecordValueColumn(widths[1], TextWidth(values[i]), gridWidth - widths[0]);
+    const qsizetype values = section.cellCount(1);
+    for (qsizetype i = 0; i < section.cellCount(0); ++i) {
+        widths[0] = WidenedColumn(widths[0], TextWidth(section.cell(0, i)));
+        if (i < values)
+            widths[1] = RecordValueColumn(widths[1], TextWidth(section.cell(1, i)), gridWidth - widths[0]);
     }
     return widths;
 }
 
 QList<int> TableColumnWidths(const ArchiveSection& section, int gridWidth, QList<int> widths)
 {
-    for (const QList<QByteArray>& cells : section.lines) {
-        const qsizetype last = cells.size() - 1;
-        const qsizetype shown = std::min(cells.size(), widths.size());
+    for (qsizetype line = 0; line < section.lineCount(); ++line) {
+        const qsizetype last = section.cellCount(line) - 1;
+        const qsizetype shown = std::min(section.cellCount(line), widths.size());
         for (qsizetype k = 0; k < shown; ++k) {
-            const int need = TextWidth(cells[k]);
+            const int need = TextWidth(section.cell(line, k));
             if (k != last) {
                 widths[k] = WidenedColumn(widths[k], need);
             } else {

@@ -10,7 +10,7 @@ QList<QByteArray> rowCells(const CellGrid& grid, int row)
     QList<QByteArray> cells;
     cells.reserve(grid.columnCount());
     for (int c = 0; c < grid.columnCount(); ++c)
-        cells.append(grid.cell(row, c));
+        cells.append(grid.cell(row, c).toByteArray());
     return cells;
 }
 
@@ -30,30 +30,32 @@ ArchiveTable tableOf(const CellGrid& grid)
 
 void FillRecordGrid(const ArchiveSection& section, CellGrid& grid)
 {
-    if (section.lines.isEmpty())
+    if (section.isEmpty())
         return;
-    const QList<QByteArray>& names = section.lines[0];
-    CellGrid filled(int(names.size()), 2);
-    for (int i = 0; i < names.size(); ++i)
-        filled.setCell(i, 0, names[i]);
-    if (section.lines.size() > 1) {
-        const QList<QByteArray>& values = section.lines[1];
-        const int shown = int(std::min(names.size(), values.size()));
-        for (int i = 0; i < shown; ++i)
-            filled.setCell(i, 1, values[i]);
+    const int names = int(section.cellCount(0));
+    CellGrid filled(names, 2, section.text());
+    const int shown = int(std::min(section.cellCount(0), section.cellCount(1)));
+    for (int i = 0; i < names; ++i) {
+        const ArchiveSection::Span name = section.span(0, i);
+        filled.setSharedCell(i, 0, name.at, name.size);
+        if (i < shown) {
+            const ArchiveSection::Span value = section.span(1, i);
+            filled.setSharedCell(i, 1, value.at, value.size);
+        }
     }
     grid = std::move(filled);
 }
 
 void FillTableGrid(const ArchiveSection& section, CellGrid& grid)
 {
-    const int columns = section.lines.isEmpty() ? grid.columnCount() : int(section.lines[0].size());
-    CellGrid filled(int(section.lines.size()), columns);
-    for (int j = 0; j < section.lines.size(); ++j) {
-        const QList<QByteArray>& cells = section.lines[j];
-        const int shown = int(std::min<qsizetype>(cells.size(), columns));
-        for (int k = 0; k < shown; ++k)
-            filled.setCell(j, k, cells[k]);
+    const int columns = section.isEmpty() ? grid.columnCount() : int(section.cellCount(0));
+    CellGrid filled(int(section.lineCount()), columns, section.text());
+    for (int j = 0; j < section.lineCount(); ++j) {
+        const int shown = int(std::min<qsizetype>(section.cellCount(j), columns));
+        for (int k = 0; k < shown; ++k) {
+            const ArchiveSection::Span cell = section.span(j, k);
+            filled.setSharedCell(j, k, cell.at, cell.size);
+        }
     }
     grid = std::move(filled);
 }
@@ -78,8 +80,8 @@ QByteArray BuildArchiveText(const CellGrid& record, const CellGrid& components, 
     content.recordNames.reserve(record.rowCount());
     content.recordValues.reserve(record.rowCount());
     for (int r = 0; r < record.rowCount(); ++r) {
-        content.recordNames.append(record.cell(r, 0));
-        content.recordValues.append(record.cell(r, 1));
+        content.recordNames.append(record.cell(r, 0).toByteArray());
+        content.recordValues.append(record.cell(r, 1).toByteArray());
     }
     content.components = tableOf(components);
     content.changes = tableOf(changes);

@@ -10,16 +10,44 @@ CellGrid::CellGrid(int rowCount, int columnCount)
     setRowCount(rowCount);
 }
 
-const QByteArray& CellGrid::cell(int row, int column) const
+CellGrid::CellGrid(int rowCount, int columnCount, QByteArray text) : CellGrid(rowCount, columnCount)
 {
-    static const QByteArray empty;
-    return contains(row, column) ? m_cells[qsizetype(row) * m_columns + column] : empty;
+    m_shared = std::move(text);
+}
+
+QByteArrayView CellGrid::cell(int row, int column) const
+{
+    if (!contains(row, column))
+        return {};
+    const Cell& c = m_cells[qsizetype(row) * m_columns + column];
+    if (c.at < 0)
+        return m_owned[-c.at - 1];
+    return QByteArrayView(m_shared.constData() + c.at, c.size);
 }
 
 void CellGrid::setCell(int row, int column, QByteArray text)
 {
-    if (contains(row, column))
-        m_cells[qsizetype(row) * m_columns + column] = std::move(text);
+    if (!contains(row, column))
+        return;
+    Cell& c = at(row, column);
+    if (c.at < 0) {
+        m_owned[-c.at - 1] = std::move(text);
+        return;
+    }
+    // A cell set for the first time takes a new slot; slots of removed rows stay until the
+    // grid is cleared, which bounds them by the edits of one loaded archive.
+    m_owned.append(std::move(text));
+    c = {-m_owned.size(), 0};
+}
+
+void CellGrid::setSharedCell(int row, int column, qsizetype at, qsizetype size)
+{
+    if (!contains(row, column) || at < 0 || size < 0 || at > m_shared.size() || size > m_shared.size() - at)
+        return;
+    Cell& c = this->at(row, column);
+    if (c.at < 0)
+        m_owned[-c.at - 1].clear();
+    c = {at, size};
 }
 
 void CellGrid::setRowCount(int rows)
@@ -33,11 +61,11 @@ void CellGrid::setColumnCount(int columns)
     columns = std::max(columns, 0);
     if (columns == m_columns)
         return;
-    QList<QByteArray> cells(qsizetype(m_rows) * columns);
+    QList<Cell> cells(qsizetype(m_rows) * columns);
     const int kept = std::min(columns, m_columns);
     for (int r = 0; r < m_rows; ++r) {
         for (int c = 0; c < kept; ++c)
-            cells[qsizetype(r) * columns + c] = std::move(m_cells[qsizetype(r) * m_columns + c]);
+            cells[qsizetype(r) * columns + c] = m_cells[qsizetype(r) * m_columns + c];
     }
     m_columns = columns;
     m_cells = std::move(cells);
@@ -45,7 +73,9 @@ void CellGrid::setColumnCount(int columns)
 
 void CellGrid::clearCells()
 {
-    m_cells.fill(QByteArray());
+    m_cells.fill(Cell{});
+    m_owned.clear();
+    m_shared.clear();
 }
 
 void CellGrid::appendRow()
@@ -60,6 +90,19 @@ void CellGrid::removeRow(int row)
     const auto first = m_cells.begin() + qsizetype(row) * m_columns;
     m_cells.erase(first, first + m_columns);
     --m_rows;
+}
+
+bool CellGrid::operator==(const CellGrid& other) const
+{
+    if (m_rows != other.m_rows || m_columns != other.m_columns)
+        return false;
+    for (int r = 0; r < m_rows; ++r) {
+        for (int c = 0; c < m_columns; ++c) {
+            if (cell(r, c) != other.cell(r, c))
+                return false;
+        }
+    }
+    return true;
 }
 
 } // namespace korvane

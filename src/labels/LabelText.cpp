@@ -19,7 +19,8 @@ std::optional<QByteArray> LabelText(const CellGrid& record)
     for (const auto& [caption, row] : lines) {
         if (!text.isEmpty())
             text += "\r\n";
-        text += gbk::encode(caption) + record.cell(row, 1);
+        text += gbk::encode(caption);
+        text += record.cell(row, 1);
     }
     return text;
 }

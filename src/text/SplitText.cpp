@@ -33,20 +33,38 @@ void splitAsciiAnchored(const char* data, qsizetype size, QByteArrayView separat
         out.append(QByteArrayView(data + start, size - start));
 }
 
+// A separator that starts with a possible trail byte must be found on a character boundary.
+// memchr finds the candidates; whether one starts a character is decided by stepping from the
+// nearest position known to be a boundary: the scan position itself, or the byte after the
+// last byte below 0x40 (such a byte always stands alone). Each byte is stepped over at most
+// twice, so the cost stays linear, and texts with tabs, digits or line ends every few
+// characters cost little more than the memchr.
 void splitStepping(const char* data, qsizetype size, QByteArrayView separator, QList<QByteArrayView>& out)
 {
     const char first = separator.front();
     const auto sepSize = separator.size();
     qsizetype start = 0;
-    qsizetype pos = 0;
+    qsizetype pos = 0; // always on a character boundary
     while (pos + sepSize <= size) {
-        if (data[pos] == first && std::memcmp(data + pos, separator.data(), size_t(sepSize)) == 0) {
-            out.append(QByteArrayView(data + start, pos - start));
-            pos += sepSize;
-            start = pos;
+        const void* hit = std::memchr(data + pos, first, size_t(size - sepSize + 1 - pos));
+        if (!hit)
+            break;
+        const qsizetype candidate = static_cast<const char*>(hit) - data;
+        qsizetype boundary = candidate;
+        while (boundary > pos && static_cast<unsigned char>(data[boundary - 1]) >= 0x40)
+            --boundary;
+        while (boundary < candidate)
+            boundary += gbk::charLength(data + boundary, size - boundary);
+        if (boundary > candidate) {
+            pos = boundary; // the candidate was the second byte of a character
             continue;
         }
-        pos += gbk::charLength(data + pos, size - pos);
+        if (std::memcmp(data + candidate, separator.data(), size_t(sepSize)) == 0) {
+            out.append(QByteArrayView(data + start, candidate - start));
+            pos = start = candidate + sepSize;
+        } else {
+            pos = candidate + gbk::charLength(data + candidate, size - candidate);
+        }
     }
     if (start < size)
         out.append(QByteArrayView(data + start, size - start));

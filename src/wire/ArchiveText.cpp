@@ -4,6 +4,8 @@
 #include "text/PayloadText.h"
 #include "text/SplitText.h"
 
+#include <cstring>
+
 namespace korvane {
 namespace {
 
@@ -17,21 +19,6 @@ const std::array<QByteArray, 3>& scanFieldNames()
     static const std::array<QByteArray, 3> names = {gbk::encode(u"部件数量"), gbk::encode(u"变更数量"),
                                                     gbk::encode(u"查看密码")};
     return names;
-}
-
-ArchiveSection parseSection(QByteArrayView text)
-{
-    ArchiveSection section;
-    const QList<QByteArrayView> lines = SplitText(text, kLineSeparator);
-    section.lines.reserve(lines.size());
-    for (QByteArrayView line : lines) {
-        const QList<QByteArrayView> cells = SplitText(line, QByteArrayView(&kCellSeparator, 1));
-        QList<QByteArray>& out = section.lines.emplace_back();
-        out.reserve(cells.size());
-        for (QByteArrayView cell : cells)
-            out.append(cell.toByteArray());
-    }
-    return section;
 }
 
 void appendOrBlank(QByteArray& out, const QByteArray& text)
@@ -98,13 +85,69 @@ QList<qsizetype> tabPositions(QByteArrayView line)
 
 } // namespace
 
-ArchiveSections ParseArchiveText(QByteArrayView fileBytes)
+ArchiveSection::ArchiveSection(const QByteArray& text, qsizetype from, qsizetype size) : m_text(text)
+{
+    // Tabs and line ends are bytes below 0x40, which never occur inside a double-byte
+    // character, so plain byte searches find exactly the separators.
+    const char* const base = text.constData();
+    const char* p = base + from;
+    const char* const end = p + size;
+    // About one cell per 16 bytes in real archives; a guess that saves most regrowth.
+    m_cells.reserve(size / 16 + 1);
+    m_lineEnds.reserve(size / 96 + 1);
+    while (p < end) {
+        const auto* lineEnd = static_cast<const char*>(std::memchr(p, '\r', size_t(end - p)));
+        while (lineEnd && (lineEnd + 1 >= end || lineEnd[1] != '\n'))
+            lineEnd = static_cast<const char*>(std::memchr(lineEnd + 1, '\r', size_t(end - lineEnd - 1)));
+        const char* const stop = lineEnd ? lineEnd : end;
+        const char* cell = p;
+        while (cell < stop) {
+            const auto* tab = static_cast<const char*>(std::memchr(cell, kCellSeparator, size_t(stop - cell)));
+            const char* const cellEnd = tab ? tab : stop;
+            m_cells.append({cell - base, cellEnd - cell});
+            cell = tab ? tab + 1 : stop;
+        }
+        m_lineEnds.append(m_cells.size());
+        p = lineEnd ? lineEnd + kLineSeparator.size() : end;
+    }
+}
+
+ArchiveSection ArchiveSection::fromLines(const QList<QList<QByteArray>>& lines)
+{
+    ArchiveSection section;
+    for (const QList<QByteArray>& line : lines) {
+        for (const QByteArray& cell : line) {
+            section.m_cells.append({section.m_text.size(), cell.size()});
+            section.m_text.append(cell);
+        }
+        section.m_lineEnds.append(section.m_cells.size());
+    }
+    return section;
+}
+
+QList<QByteArray> ArchiveSection::line(qsizetype line) const
+{
+    QList<QByteArray> cells;
+    const qsizetype count = cellCount(line);
+    cells.reserve(count);
+    for (qsizetype k = 0; k < count; ++k)
+        cells.append(cell(line, k).toByteArray());
+    return cells;
+}
+
+ArchiveSections ParseArchiveText(const QByteArray& fileBytes)
 {
     ArchiveSections result;
-    const QList<QByteArrayView> sections = SplitText(PayloadText(fileBytes), kSectionSeparator);
+    const QByteArrayView text = PayloadText(fileBytes);
+    const QList<QByteArrayView> sections = SplitText(text, kSectionSeparator);
     for (int p = 0; p < kArchivePartCount && p < sections.size(); ++p)
-        result.parts[p] = parseSection(sections[p]);
+        result.parts[p] = ArchiveSection(fileBytes, sections[p].data() - fileBytes.constData(), sections[p].size());
     return result;
+}
+
+ArchiveSections ParseArchiveText(QByteArrayView fileBytes)
+{
+    return ParseArchiveText(PayloadText(fileBytes).toByteArray());
 }
 
 QByteArray WriteArchiveText(const ArchiveContent& content)

@@ -17,9 +17,55 @@ namespace korvane {
 // One section of an archive text: its "\r\n" lines, each split into its "\t" cells. A line
 // that ends in "\t" has no empty cell after it, and a section that ends in "\r\n" no empty
 // line after it.
-struct ArchiveSection
+//
+// The cells are kept as offsets into the archive's bytes, which the section shares rather than
+// copies: an archive of 10,000 change records has some 60,000 cells, and one allocation per
+// cell used to dominate loading it. Copies of a section share the same bytes.
+class ArchiveSection
 {
-    QList<QList<QByteArray>> lines;
+public:
+    // Bytes [at, at + size) of text().
+    struct Span
+    {
+        qsizetype at = 0;
+        qsizetype size = 0;
+    };
+
+    ArchiveSection() = default;
+    // The section that is bytes [from, from + size) of `text`.
+    ArchiveSection(const QByteArray& text, qsizetype from, qsizetype size);
+    // A section with exactly these lines and cells (cells may hold any bytes).
+    static ArchiveSection fromLines(const QList<QList<QByteArray>>& lines);
+
+    qsizetype lineCount() const { return m_lineEnds.size(); }
+    bool isEmpty() const { return m_lineEnds.isEmpty(); }
+    // 0 for a line outside the section.
+    qsizetype cellCount(qsizetype line) const
+    {
+        return line < 0 || line >= lineCount() ? 0 : m_lineEnds[line] - lineStart(line);
+    }
+    // Where cell(line, k) lies in text(); an empty span outside the section.
+    Span span(qsizetype line, qsizetype k) const
+    {
+        return k < 0 || k >= cellCount(line) ? Span{} : m_cells[lineStart(line) + k];
+    }
+    // Empty for a cell outside the section.
+    QByteArrayView cell(qsizetype line, qsizetype k) const
+    {
+        const Span s = span(line, k);
+        return QByteArrayView(m_text.constData() + s.at, s.size);
+    }
+    // The bytes the spans point into.
+    const QByteArray& text() const { return m_text; }
+    // The cells of one line as their own byte arrays; empty outside the section.
+    QList<QByteArray> line(qsizetype line) const;
+
+private:
+    qsizetype lineStart(qsizetype line) const { return line == 0 ? 0 : m_lineEnds[line - 1]; }
+
+    QByteArray m_text;
+    QList<Span> m_cells;
+    QList<qsizetype> m_lineEnds; // one per line: the index in m_cells after its last cell
 };
 
 // The sections that the editor reads: archive record, main components, change records.
@@ -39,7 +85,9 @@ struct ArchiveSections
 };
 
 // Reads an archive file's bytes: the text up to the first zero byte, its sections separated
-// by "[&0&]". Sections after the third are ignored.
+// by "[&0&]". Sections after the third are ignored. The sections share `fileBytes`.
+ArchiveSections ParseArchiveText(const QByteArray& fileBytes);
+// The same for bytes the sections cannot share: they keep a copy.
 ArchiveSections ParseArchiveText(QByteArrayView fileBytes);
 
 // The three values of a device's index that the client appends to the archive record as the

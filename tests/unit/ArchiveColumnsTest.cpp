@@ -76,7 +76,7 @@ TEST(ArchiveColumns, NameColumnOnlyWidens)
 
 ArchiveSection section(const QList<QList<QByteArray>>& lines)
 {
-    return ArchiveSection{lines};
+    return ArchiveSection::fromLines(lines);
 }
 
 TEST(ArchiveColumns, RecordColumnsGrowNameByNameWithinTheGrid)

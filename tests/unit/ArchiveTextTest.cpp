@@ -19,7 +19,7 @@ QList<QByteArray> row(const CellGrid& grid, int r)
 {
     QList<QByteArray> out;
     for (int c = 0; c < grid.columnCount(); ++c)
-        out.append(grid.cell(r, c));
+        out.append(grid.cell(r, c).toByteArray());
     return out;
 }
 
@@ -27,7 +27,7 @@ QList<QByteArray> column(const CellGrid& grid, int c)
 {
     QList<QByteArray> out;
     for (int r = 0; r < grid.rowCount(); ++r)
-        out.append(grid.cell(r, c));
+        out.append(grid.cell(r, c).toByteArray());
     return out;
 }
 
@@ -137,7 +137,7 @@ TEST(ArchiveText, SeparatorsInsideDoubleByteCharactersDoNotSplit)
     const ArchiveSections sections = ParseArchiveText(name + "\t" + g(u"编号") + "\r\nx\ty");
     ASSERT_TRUE(sections.part(ArchivePart::Record).has_value());
     EXPECT_FALSE(sections.part(ArchivePart::Components).has_value());
-    EXPECT_EQ(sections.part(ArchivePart::Record)->lines[0][0], name);
+    EXPECT_EQ(sections.part(ArchivePart::Record)->cell(0, 0), name);
 }
 
 TEST(ArchiveText, BuildWritesTheEditorsFormatByteForByte)
@@ -195,7 +195,7 @@ TEST_P(ArchiveRoundTrip, TablesSurviveASaveAndTheRecordGainsTheScanFields)
     ASSERT_EQ(second.record.rowCount(), rows + 3);
     for (int r = 0; r < rows; ++r) {
         EXPECT_EQ(second.record.cell(r, 0), first.record.cell(r, 0));
-        const QByteArray value = first.record.cell(r, 1);
+        const QByteArray value = first.record.cell(r, 1).toByteArray();
         EXPECT_EQ(second.record.cell(r, 1), value.isEmpty() ? QByteArray(" ") : value);
     }
     EXPECT_EQ(column(second.record, 0).mid(rows), (QList<QByteArray>{g(u"部件数量"), g(u"变更数量"), g(u"查看密码")}));

@@ -57,4 +57,29 @@ TEST(CellGrid, RowsAreAppendedRemovedAndCellsCleared)
     EXPECT_EQ(grid, CellGrid(3, 2));
 }
 
+TEST(CellGrid, SharedCellsReadTheirPlaceUntilSetAndCompareByText)
+{
+    CellGrid grid(2, 2, "011011");
+    grid.setSharedCell(0, 0, 0, 1);
+    grid.setSharedCell(0, 1, 1, 1);
+    grid.setSharedCell(1, 0, 2, 2);
+    grid.setSharedCell(1, 1, 4, 2);
+    EXPECT_EQ(grid, numbered(2, 2));
+    EXPECT_EQ(grid.cell(1, 0), "10");
+
+    grid.setCell(1, 0, "x");
+    grid.setCell(1, 0, "y"); // the same cell again reuses its own text
+    EXPECT_EQ(grid.cell(1, 0), "y");
+    grid.setSharedCell(1, 0, 2, 2);
+    EXPECT_EQ(grid.cell(1, 0), "10");
+
+    // Places outside the shared text are ignored.
+    for (const auto& [at, size] : {std::pair<qsizetype, qsizetype>{5, 2}, {-1, 1}, {7, 0}, {0, -1}}) {
+        grid.setSharedCell(0, 0, at, size);
+        EXPECT_EQ(grid.cell(0, 0), "0") << at << " " << size;
+    }
+    grid.removeRow(0);
+    EXPECT_EQ(grid.cell(0, 1), "11");
+}
+
 } // namespace

@@ -2,7 +2,12 @@
 
 #include "TestText.h"
 
+#include "text/Gbk.h"
+
 #include <gtest/gtest.h>
+
+#include <iterator>
+#include <random>
 
 using korvane::SplitText;
 
@@ -64,6 +69,43 @@ TEST(SplitText, LeadByteBeforeControlByteDoesNotSwallowIt)
 {
     // 0x81 followed by CR is not a character; the CR LF that follows still separates.
     EXPECT_EQ(split(QByteArray("a\x81\r\nb", 5), "\r\n"), (QList<QByteArray>{"a\x81", "b"}));
+}
+
+// Splitting by stepping over every character from the start: the rule in its plainest form.
+QList<QByteArray> splitByStepping(const QByteArray& text, const QByteArray& separator)
+{
+    QList<QByteArray> out;
+    qsizetype start = 0;
+    qsizetype pos = 0;
+    while (pos + separator.size() <= text.size()) {
+        if (text.sliced(pos).startsWith(separator)) {
+            out.append(text.sliced(start, pos - start));
+            pos = start = pos + separator.size();
+        } else {
+            pos += korvane::gbk::charLength(text.constData() + pos, text.size() - pos);
+        }
+    }
+    if (start < text.size())
+        out.append(text.sliced(start));
+    return out;
+}
+
+TEST(SplitText, FindsTheSameSeparatorsAsSteppingThroughEveryCharacter)
+{
+    // Lead bytes, trail bytes that equal separator bytes, bytes below 0x40 that resynchronise,
+    // and the separator's own bytes, in random texts.
+    const QByteArray pieces[] = {"\x81", "\xB0", "\xD5", "\xFE", "[", "&", "0", "]", "a", "\t", "\r", "\n",
+                                 "\x7F", "\xFF", "[&0&]", "\xB0[&0&]"};
+    std::mt19937 random(20261213);
+    for (int round = 0; round < 20000; ++round) {
+        QByteArray text;
+        const int length = int(random() % 30);
+        for (int i = 0; i < length; ++i)
+            text.append(pieces[random() % std::size(pieces)]);
+        for (const QByteArray& separator : {QByteArray("[&0&]"), QByteArray("]"), QByteArray("\xB0[")}) {
+            ASSERT_EQ(split(text, separator), splitByStepping(text, separator)) << text.toHex().constData();
+        }
+    }
 }
 
 } // namespace
