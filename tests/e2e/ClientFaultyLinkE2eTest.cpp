@@ -148,8 +148,8 @@ private slots:
         QVERIFY(saved.contains(gbk::encode(u"经过不稳定网络的修改")));
         const QList<FaultyLink::Traffic> afterSave = link.traffic();
         QCOMPARE(e2e::PayloadsToServer(afterSave, code::kUploadPiece), saved);
-        QCOMPARE(SplitText(e2e::PayloadsToServer(afterSave, code::kUploadDone), "[&0&]").value(0).toByteArray(),
-                 DigestText(saved));
+        const QByteArray uploadDone = e2e::PayloadsToServer(afterSave, code::kUploadDone);
+        QCOMPARE(SplitText(uploadDone, "[&0&]").value(0).toByteArray(), DigestText(saved));
         QCOMPARE(servedArchive(server.port(), device), TakeScanFields(saved).content);
 
         // Share upload: the server's row holds the file's bytes.

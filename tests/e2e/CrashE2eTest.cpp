@@ -197,12 +197,14 @@ TEST_P(ClientKilled, LeavesTheOldOrTheNewFileAndStarts)
             EXPECT_EQ(sections.part(korvane::ArchivePart::Changes)->lines.size(), rows + (bytes == archives[1]) * 7 + 1);
             if (mode == QLatin1String(crash::kSave)) {
                 // An edit the server has not confirmed is marked, so that no download replaces
-                // it unseen; what was set aside is the edit, whole.
+                // it unseen. What was set aside is whole: the edit, or the server's copy when
+                // the kill came after the marker and before the edit replaced the file.
                 if (bytes == archives[1]) {
                     EXPECT_TRUE(korvane::IsUnsent(cachePath)) << "the saved edit is not marked as unsent";
                 }
                 for (const QString& file : kept) {
-                    EXPECT_EQ(fileBytes(buffer.filePath(file)), archives[1]) << file.toStdString();
+                    const QByteArray aside = fileBytes(buffer.filePath(file));
+                    EXPECT_TRUE(aside == archives[1] || aside == archives[0]) << file.toStdString() << " is torn";
                     QFile::remove(buffer.filePath(file));
                 }
             }

@@ -153,8 +153,9 @@ void FaultyRelay::pass(Pipe& pipe)
             }
         }
         FaultyLink::Traffic& traffic = m_link.m_traffic[m_index];
-        (pipe.direction == FaultyLink::Direction::ToServer ? traffic.toServer : traffic.toClient)
-            .append(pipe.pending.first(size));
+        const bool toServer = pipe.direction == FaultyLink::Direction::ToServer;
+        (toServer ? traffic.toServer : traffic.toClient).append(pipe.pending.first(size));
+        (toServer ? traffic.writesToServer : traffic.writesToClient).append(size);
         if (drop) {
             traffic.dropped = true;
             ++m_link.m_drops;
@@ -268,6 +269,32 @@ QByteArray PayloadsToServer(const QList<FaultyLink::Traffic>& traffic, QByteArra
         }
     }
     return joined;
+}
+
+CutsAndJoins CountCutsAndJoins(QByteArrayView stream, const QList<qsizetype>& writes)
+{
+    QList<qsizetype> blockEnds;
+    BlockReader reader;
+    qsizetype end = 0;
+    for (const ArrivedBlock& block : reader.feed(stream)) {
+        end += block.wireSize;
+        blockEnds.append(end);
+    }
+    CutsAndJoins counted;
+    qsizetype writeStart = 0;
+    for (const qsizetype size : writes) {
+        const qsizetype writeEnd = writeStart + size;
+        bool endsAtABlockEnd = false;
+        for (const qsizetype blockEnd : blockEnds) {
+            if (blockEnd > writeStart && blockEnd < writeEnd)
+                ++counted.joins; // a block ends inside this write and the next begins in it
+            endsAtABlockEnd = endsAtABlockEnd || blockEnd == writeEnd;
+        }
+        if (!endsAtABlockEnd && size > 0)
+            ++counted.cuts;
+        writeStart = writeEnd;
+    }
+    return counted;
 }
 
 } // namespace korvane::e2e

@@ -41,6 +41,9 @@ public:
     {
         QByteArray toServer;
         QByteArray toClient;
+        // The size of each write the link made, in order: where it cut and joined the stream.
+        QList<qsizetype> writesToServer;
+        QList<qsizetype> writesToClient;
         bool dropped = false; // the link cut it (armDrop), not one of its ends
     };
 
@@ -85,5 +88,14 @@ QList<Message> MessagesOf(QByteArrayView stream);
 // The payloads of every message of `code` that went towards the server, over every
 // connection, joined in order: the chunks of an upload make up the file that was sent.
 QByteArray PayloadsToServer(const QList<FaultyLink::Traffic>& traffic, QByteArrayView code);
+// How the link's writes of one direction fell on its blocks: how many writes ended inside a
+// block (cutting it), and how many held the end of one block and the start of the next
+// (joining them).
+struct CutsAndJoins
+{
+    int cuts = 0;
+    int joins = 0;
+};
+CutsAndJoins CountCutsAndJoins(QByteArrayView stream, const QList<qsizetype>& writes);
 
 } // namespace korvane::e2e

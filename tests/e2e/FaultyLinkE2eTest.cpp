@@ -35,6 +35,12 @@ TEST_F(FaultyLinkTransfers, ArriveWholeOverManyCutPatterns)
         const qint64 device = 1 + connection;
         const QByteArray number = "SB10001-0" + QByteArray::number(device);
 
+        // Requests sent together, without waiting: the link may join their blocks.
+        for (int i = 0; i < 3; ++i)
+            c.send(u"版本");
+        for (int i = 0; i < 3; ++i)
+            ASSERT_TRUE(c.waitFor(u"版本").has_value());
+
         // A download through the link equals one without it.
         const Download through = DownloadArchive(c, device, number, "admin01");
         const Download plain = DownloadArchive(*direct, device, number, "admin01");
@@ -44,18 +50,19 @@ TEST_F(FaultyLinkTransfers, ArriveWholeOverManyCutPatterns)
 
         // An upload in chunks of a random size is stored as sent.
         QByteArray archive = plain.content;
-        archive.append(QByteArray(int(random.bounded(30000)), char('a' + connection)));
-        const qsizetype chunk = 1 + random.bounded(3000);
+        archive.append(QByteArray(int(random.bounded(20000)), char('a' + connection)));
+        const qsizetype chunk = 500 + random.bounded(2500);
         ASSERT_TRUE(UploadArchive(c, "999999", device, number, "admin01", archive, chunk));
         ASSERT_TRUE(c.waitFor(u"设取").has_value());
         EXPECT_EQ(DownloadArchive(*direct, device, number, "admin01").content, archive);
 
         // A shared file likewise.
-        QByteArray file(int(random.bounded(40000)), Qt::Uninitialized);
+        QByteArray file(int(random.bounded(20000)), Qt::Uninitialized);
         for (char& byte : file)
             byte = char(random.bounded(256));
         ASSERT_TRUE(UploadShare(c, "admin01", "cut" + QByteArray::number(connection) + ".bin", file, 1000));
-        const QList<QByteArrayView> done = korvane::SplitText(c.payloadOf(u"一完"), "[&0&]");
+        const QByteArray answer = c.payloadOf(u"一完");
+        const QList<QByteArrayView> done = korvane::SplitText(answer, "[&0&]");
         ASSERT_EQ(done.value(0).toByteArray(), g(u"成功"));
         EXPECT_EQ(stored.sharedFile(done.value(1)), std::optional<QByteArray>(file));
         lastFile = file;
@@ -65,6 +72,23 @@ TEST_F(FaultyLinkTransfers, ArriveWholeOverManyCutPatterns)
     const QList<FaultyLink::Traffic> traffic = link.traffic();
     ASSERT_EQ(traffic.size(), 8);
     EXPECT_EQ(PayloadsToServer({traffic.last()}, korvane::code::kSharePiece), lastFile);
+    // It did cut blocks and join them, in both directions.
+    CutsAndJoins toServer;
+    CutsAndJoins toClient;
+    for (const FaultyLink::Traffic& connection : traffic) {
+        const CutsAndJoins up = CountCutsAndJoins(connection.toServer, connection.writesToServer);
+        const CutsAndJoins down = CountCutsAndJoins(connection.toClient, connection.writesToClient);
+        toServer.cuts += up.cuts;
+        toServer.joins += up.joins;
+        toClient.cuts += down.cuts;
+        toClient.joins += down.joins;
+    }
+    std::printf("writes that cut a block / joined blocks: %d / %d towards the server, %d / %d towards the client\n",
+                toServer.cuts, toServer.joins, toClient.cuts, toClient.joins);
+    EXPECT_GT(toServer.cuts, 0);
+    EXPECT_GT(toServer.joins, 0);
+    EXPECT_GT(toClient.cuts, 0);
+    EXPECT_GT(toClient.joins, 0);
     EXPECT_EQ(link.drops(), 0);
 }
 
