@@ -266,7 +266,7 @@ TEST_F(ServerKilled, DuringArchiveUploadsKeepsTheOldOrTheNewArchive)
     // Version k of device 1's archive; the last one the server confirmed, and the one after it
     // that may have been on its way when the server died.
     const auto version = [](int k) {
-        QByteArray text = crash::ArchiveVersion(k % 2, 1500);
+        QByteArray text = crash::ArchiveVersion(k % 2, 300);
         return text.replace("2024-01-", "v" + QByteArray::number(k) + "-");
     };
     QRandomGenerator random(seed);
@@ -279,6 +279,7 @@ TEST_F(ServerKilled, DuringArchiveUploadsKeepsTheOldOrTheNewArchive)
         confirmed = original.content;
     }
     int next = 0;
+    int storedInFlight = 0;
     for (int round = 0; round < 12; ++round) {
         const int delay = random.bounded(400);
         SCOPED_TRACE(QStringLiteral("round %1, killed after %2 ms").arg(round).arg(delay).toStdString());
@@ -307,8 +308,11 @@ TEST_F(ServerKilled, DuringArchiveUploadsKeepsTheOldOrTheNewArchive)
         ASSERT_TRUE(now.content == confirmed || (!inFlight.isEmpty() && now.content == inFlight))
             << "the archive is neither the last confirmed one nor the one on its way (" << now.content.size()
             << " bytes)";
+        storedInFlight += now.content != confirmed;
         confirmed = now.content;
     }
+    std::printf("%d uploads begun; after %d of 12 kills the upload on its way had been stored\n", next,
+                storedInFlight);
 }
 
 TEST_F(ServerKilled, DuringDatabaseWritesLosesNothingConfirmed)
@@ -325,7 +329,7 @@ TEST_F(ServerKilled, DuringDatabaseWritesLosesNothingConfirmed)
             ASSERT_EQ(c.login("unit01", kDemoPassword).size(), 3);
             Killer killer(server.processId(), delay);
             for (;; ++file) {
-                QByteArray content(20000 + int(random.bounded(20000)), Qt::Uninitialized);
+                QByteArray content(1000 + int(random.bounded(5000)), Qt::Uninitialized);
                 for (char& byte : content)
                     byte = char(random.bounded(256));
                 if (!UploadShare(c, "unit01", "f" + QByteArray::number(file) + ".bin", content))
@@ -337,10 +341,15 @@ TEST_F(ServerKilled, DuringDatabaseWritesLosesNothingConfirmed)
                 ASSERT_EQ(reply.value(0).toByteArray(), g(u"成功"));
                 const QByteArray reference = reply.value(1).toByteArray();
                 confirmedFiles.append({reference, content});
-                c.send(u"企消", "unit01[&0&]dept01|admin01[&0&]" + g(u"请查收") + "[&0&]" + reference + "[&0&]x");
-                if (!c.waitFor(u"企消", 5000))
+                // Messages sent together keep the server writing to its database.
+                for (int i = 0; i < 5; ++i)
+                    c.send(u"企消", "unit01[&0&]dept01|admin01[&0&]" + g(u"请查收") + "[&0&]" + reference + "[&0&]x");
+                int answered = 0;
+                while (answered < 5 && c.waitFor(u"企消", 5000))
+                    ++answered;
+                messages += answered;
+                if (answered < 5)
                     break;
-                ++messages;
             }
         }
         restartAndCheck();
