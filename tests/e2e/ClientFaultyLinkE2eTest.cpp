@@ -65,7 +65,8 @@ class ClientFaultyLinkE2eTest : public QObject
         const QByteArray digest = DigestText(content);
         return Pack(code::kRead.toByteArray() + digest).size()
                + Pack(code::kFileBegin.toByteArray() + QByteArray::number(content.size())).size()
-               + Pack(code::kFilePiece.toByteArray() + content).size() + Pack(code::kFileDone.toByteArray() + digest).size();
+               + Pack(code::kFilePiece.toByteArray() + content).size()
+               + Pack(code::kFileDone.toByteArray() + digest).size();
     }
     // The bytes of every upload message that went towards the server so far.
     static qint64 uploadWireSize(const FaultyLink& link)

@@ -194,7 +194,8 @@ TEST_P(ClientKilled, LeavesTheOldOrTheNewFileAndStarts)
             sawNew += bytes == archives[1];
             const korvane::ArchiveSections sections = korvane::ParseArchiveText(bytes);
             ASSERT_TRUE(sections.part(korvane::ArchivePart::Changes).has_value());
-            EXPECT_EQ(sections.part(korvane::ArchivePart::Changes)->lines.size(), rows + (bytes == archives[1]) * 7 + 1);
+            EXPECT_EQ(sections.part(korvane::ArchivePart::Changes)->lines.size(),
+                      rows + (bytes == archives[1]) * 7 + 1);
             if (mode == QLatin1String(crash::kSave)) {
                 // An edit the server has not confirmed is marked, so that no download replaces
                 // it unseen. What was set aside is whole: the edit, or the server's copy when
@@ -219,7 +220,9 @@ TEST_P(ClientKilled, LeavesTheOldOrTheNewFileAndStarts)
 INSTANTIATE_TEST_SUITE_P(Writes, ClientKilled,
                          ::testing::Values(ClientWrite{crash::kConfig, 20, 40}, ClientWrite{crash::kStore, 20, 40},
                                            ClientWrite{crash::kDownload, 20, 120}, ClientWrite{crash::kSave, 25, 80}),
-                         [](const ::testing::TestParamInfo<ClientWrite>& info) { return std::string(info.param.mode); });
+                         [](const ::testing::TestParamInfo<ClientWrite>& info) {
+                             return std::string(info.param.mode);
+                         });
 
 // Kills the server after `delayMs`, from another thread, while the test's client is busy.
 class Killer
@@ -290,8 +293,7 @@ TEST_F(ServerKilled, DuringArchiveUploadsKeepsTheOldOrTheNewArchive)
             Killer killer(server.processId(), delay);
             for (;;) {
                 inFlight = version(next++);
-                if (!UploadArchive(c, "999999", 1, "SB10001-01", "admin01", inFlight)
-                    || !c.waitForAny({u"设取"}, 5000))
+                if (!UploadArchive(c, "999999", 1, "SB10001-01", "admin01", inFlight) || !c.waitForAny({u"设取"}, 5000))
                     break;
                 confirmed = inFlight;
                 inFlight.clear();
@@ -311,8 +313,7 @@ TEST_F(ServerKilled, DuringArchiveUploadsKeepsTheOldOrTheNewArchive)
         storedInFlight += now.content != confirmed;
         confirmed = now.content;
     }
-    std::printf("%d uploads begun; after %d of 12 kills the upload on its way had been stored\n", next,
-                storedInFlight);
+    std::printf("%d uploads begun; after %d of 12 kills the upload on its way had been stored\n", next, storedInFlight);
 }
 
 TEST_F(ServerKilled, DuringDatabaseWritesLosesNothingConfirmed)

@@ -2,7 +2,6 @@
 // own classes until it is killed. It prints "ready" once set up; the crash tests kill it with
 // SIGKILL at a random moment after that and look at what it left. MODE is one of CrashWrites.h.
 #include "CrashWrites.h"
-
 #include "accounts/CredentialStore.h"
 #include "archive/ArchiveSave.h"
 #include "archive/DeviceFetch.h"

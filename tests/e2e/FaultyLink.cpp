@@ -209,18 +209,20 @@ private:
 
 FaultyLink::FaultyLink(quint16 serverPort) : m_seed(chooseSeed()), m_serverPort(serverPort)
 {
-    qInfo("faulty link: seed %llu (KORVANE_LINK_SEED=%llu repeats its choices)", static_cast<unsigned long long>(m_seed),
-          static_cast<unsigned long long>(m_seed));
+    qInfo("faulty link: seed %llu (KORVANE_LINK_SEED=%llu repeats its choices)",
+          static_cast<unsigned long long>(m_seed), static_cast<unsigned long long>(m_seed));
     m_thread.setObjectName(QStringLiteral("faulty link"));
     m_thread.start();
     m_worker = new FaultyLinkWorker(*this);
     m_worker->moveToThread(&m_thread);
-    QMetaObject::invokeMethod(m_worker, [this] { m_port = m_worker->listen(); }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        m_worker, [this] { m_port = m_worker->listen(); }, Qt::BlockingQueuedConnection);
 }
 
 FaultyLink::~FaultyLink()
 {
-    QMetaObject::invokeMethod(m_worker, [this] { delete m_worker; }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        m_worker, [this] { delete m_worker; }, Qt::BlockingQueuedConnection);
     m_thread.quit();
     m_thread.wait();
 }
