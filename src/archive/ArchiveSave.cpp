@@ -20,14 +20,20 @@ SaveResult SaveArchive(Records& records, Sender& sender, const QByteArray& text)
     if (transfer.cachePath.isEmpty())
         return SaveResult::NotWritten;
 
+    // Marked unsent before the file is replaced: a crash between the two leaves the marker on
+    // the former file (set aside needlessly at the next download, nothing lost), never the
+    // edit without its marker, which the next download would replace unseen.
+    const bool wasUnsent = IsUnsent(transfer.cachePath);
+    MarkUnsent(transfer.cachePath);
     // Written beside and renamed over the cache file: a failure or a crash leaves the former
     // file whole.
     QSaveFile file(transfer.cachePath);
     if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit()) {
         qCWarning(lcArchive) << "archive not saved:" << transfer.cachePath << file.errorString();
+        if (!wasUnsent)
+            ClearUnsent(transfer.cachePath);
         return SaveResult::NotWritten;
     }
-    MarkUnsent(transfer.cachePath);
     auto reader = std::make_unique<QFile>(transfer.cachePath);
     if (!reader->open(QIODevice::ReadOnly)) {
         qCWarning(lcArchive) << "saved archive not readable for the upload:" << transfer.cachePath;

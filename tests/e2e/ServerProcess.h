@@ -49,6 +49,8 @@ public:
     QString log();
 
     bool running() const;
+    // The running server's process id (0 when none), e.g. to kill it from another thread.
+    qint64 processId() const { return m_process ? m_process->processId() : 0; }
     quint16 port() const { return m_port; }
     QString databasePath() const;
     // A folder for the test's own files, removed with the fixture.

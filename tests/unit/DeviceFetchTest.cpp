@@ -274,6 +274,24 @@ TEST_F(DeviceFetchTest, ConfirmedUploadIsReplacedWithoutKeepingAnything)
     EXPECT_EQ(QDir(run.bufferDir()).entryList({QStringLiteral("101.unsent-*")}).size(), 0);
 }
 
+// The marker is written before the cache file is replaced, so that a crash between the two never
+// leaves an edit unmarked; a save that then fails takes back only the marker it added.
+TEST_F(DeviceFetchTest, FailedSaveLeavesTheMarkerAsItWas)
+{
+    writeCache("server copy 1");
+    fetch.fetchDevice(101, false);
+    arrive(u"读取", korvane::DigestText("server copy 1"));
+    const QString cache = records.transfer.cachePath;
+    ASSERT_TRUE(QFile::remove(cache));
+    ASSERT_TRUE(QDir().mkdir(cache)); // a folder in its place: the file cannot be written
+    EXPECT_EQ(korvane::SaveArchive(records, sender, "edited"), korvane::SaveResult::NotWritten);
+    EXPECT_FALSE(korvane::IsUnsent(cache));
+
+    korvane::MarkUnsent(cache); // an earlier edit not yet uploaded
+    EXPECT_EQ(korvane::SaveArchive(records, sender, "edited"), korvane::SaveResult::NotWritten);
+    EXPECT_TRUE(korvane::IsUnsent(cache));
+}
+
 TEST(SetUnsentAside, DatedNamesNeverOverwriteAndStaleMarkersAreDropped)
 {
     QTemporaryDir dir;
