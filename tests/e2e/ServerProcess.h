@@ -47,6 +47,10 @@ public:
     void captureLog(const QString& loggingRules);
     // What the server has logged so far (only after captureLog()).
     QString log();
+    // Writes the server's standard error to the file `path` and names a stream in
+    // JOURNAL_STREAM ("DEVICE:INODE"), as systemd does for a service whose output goes to the
+    // journal: that file's when `named`, another file's otherwise. Call before start().
+    void logToJournalFile(const QString& path, bool named = true);
 
     bool running() const;
     quint16 port() const { return m_port; }
@@ -84,6 +88,8 @@ private:
     QString m_error;
     QString m_firstLine;
     bool m_captureLog = false;
+    QString m_journalFile;
+    bool m_journalNamed = true;
     QString m_loggingRules;
     QByteArray m_log;
 };
