@@ -32,7 +32,8 @@ int main(int argc, char** argv)
         return 1;
     }
     for (const DesktopShareMenu::Entry& entry : entries) {
-        if (entry.outcome == DesktopShareMenu::Outcome::Failed || entry.outcome == DesktopShareMenu::Outcome::LeftAlone) {
+        if (entry.outcome == DesktopShareMenu::Outcome::Failed
+            || entry.outcome == DesktopShareMenu::Outcome::LeftAlone) {
             err << "could not write " << entry.path << '\n';
             return 1;
         }

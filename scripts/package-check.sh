@@ -149,9 +149,12 @@ open_device() {
     login=$(timeout 30 xdotool search --sync --onlyvisible --name 'Korvane' | head -n 1)
     sleep 2
     import -window root "$work/$1-login.png"
+    # The boxes may hold the last login: what is there is replaced.
     xdotool mousemove --window "$login" 160 161 click 1
+    xdotool key ctrl+a
     xdotool type --delay 30 admin01
     xdotool mousemove --window "$login" 160 207 click 1
+    xdotool key ctrl+a
     xdotool type --delay 30 korvane1
     xdotool key Return
     sleep 3
@@ -179,7 +182,7 @@ end_client() {
 }
 
 step "2. Install korvane 1.2-1 and the older korvane-server 1.2-1"
-apt-get install -y -q "$debs"/korvane_1.2-1_*.deb "$debs"/korvane-server_1.2-1_*.deb 2>&1 | grep -v '^\(Reading\|Building\)'
+apt-get install -y -q "$debs"/korvane_1.2-1_*.deb "$debs"/korvane-server_1.2-1_*.deb 2>&1 | sed '/^Reading\|^Building/d'
 dpkg-query -W korvane korvane-server
 grep '^ExecStart=' "$unit"
 getent passwd _korvane
@@ -190,8 +193,9 @@ start_server "$work/server-old.log"
 
 step "3. Log in from the installed client, open a device, write $mark into its record and save"
 open_device first
-# The record grid's value column, fourth row: a click, the mark, Return; then 保存数据(&S).
-xdotool mousemove --window "$archive" 200 118 click 1
+# A value of the record grid (the maker or the serial number, below the name and number rows): a
+# click, the mark, Return; then 保存数据(&S).
+xdotool mousemove --window "$archive" 200 130 click 1
 xdotool type --delay 30 "$mark"
 xdotool key Return
 sleep 1
@@ -214,7 +218,7 @@ stop_server "$work/server-old.log"
 schema_version
 
 step "4. Upgrade to 1.2-2"
-apt-get install -y -q "$debs"/korvane_1.2-2_*.deb "$debs"/korvane-server_1.2-2_*.deb 2>&1 | grep -v '^\(Reading\|Building\)'
+apt-get install -y -q "$debs"/korvane_1.2-2_*.deb "$debs"/korvane-server_1.2-2_*.deb 2>&1 | sed '/^Reading\|^Building/d'
 dpkg-query -W korvane korvane-server
 grep '^ExecStart=' "$unit"
 start_server "$work/server-new.log"
@@ -241,7 +245,7 @@ cat "$work/client-second.log"
 stop_server "$work/server-new.log"
 
 step "6. Purge"
-apt-get purge -y -q korvane korvane-server 2>&1 | grep -v '^\(Reading\|Building\)'
+apt-get purge -y -q korvane korvane-server 2>&1 | sed '/^Reading\|^Building/d'
 echo "-- files of the packages left on the system (the data folders /var/lib/korvane and the user's stay):"
 for path in /usr/bin/korvane /usr/bin/korvane-server /usr/lib/korvane /etc/korvane /usr/share/doc/korvane \
     /usr/share/doc/korvane-server /usr/share/applications/org.korvane.Korvane.desktop \

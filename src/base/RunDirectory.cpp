@@ -11,9 +11,9 @@ namespace korvane {
 
 QString RunDirectory::locate()
 {
-    const QString chosen = choose(qEnvironmentVariable("KORVANE_HOME"), QCoreApplication::applicationDirPath(),
-                                  InstalledProgramFolder(),
-                                  QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
+    const QString chosen =
+        choose(qEnvironmentVariable("KORVANE_HOME"), QCoreApplication::applicationDirPath(), InstalledProgramFolder(),
+               QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
     QDir().mkpath(chosen);
     return chosen;
 }

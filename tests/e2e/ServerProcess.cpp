@@ -5,8 +5,8 @@
 #include <QRegularExpression>
 
 #include <csignal>
-#include <sys/stat.h>
 #include <sys/prctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace korvane::e2e {

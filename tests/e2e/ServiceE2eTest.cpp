@@ -102,7 +102,8 @@ TEST(Service, JournalLinesCarryTheirPriorityAndTerminateStopsCleanly)
 
     ASSERT_TRUE(writeFile(conf, "version = v1.4\nport = 1\n"));
     ASSERT_TRUE(server.sendSignal(SIGHUP));
-    ASSERT_TRUE(fileShows(journal, QStringLiteral("configuration not reloaded"))) << readLines(journal).join(u'\n').toStdString();
+    ASSERT_TRUE(fileShows(journal, QStringLiteral("configuration not reloaded")))
+        << readLines(journal).join(u'\n').toStdString();
     EXPECT_EQ(server.stop(), 0);
     EXPECT_TRUE(session.waitForDisconnected());
 
@@ -126,7 +127,8 @@ TEST(Service, AnotherStandardErrorGetsPlainLines)
     ASSERT_TRUE(server.start()) << server.error().toStdString();
     EXPECT_EQ(server.stop(), 0);
     const QStringList lines = readLines(journal);
-    EXPECT_TRUE(lines.contains(QStringLiteral("korvane.server: made the demo organization"))) << lines.join(u'\n').toStdString();
+    EXPECT_TRUE(lines.contains(QStringLiteral("korvane.server: made the demo organization")))
+        << lines.join(u'\n').toStdString();
     EXPECT_TRUE(lines.contains(QStringLiteral("korvane.server: stopped"))) << lines.join(u'\n').toStdString();
 }
 

@@ -4,8 +4,9 @@
 
 #include <QTemporaryFile>
 
-#include <gtest/gtest.h>
 #include <sys/stat.h>
+
+#include <gtest/gtest.h>
 
 using namespace korvane::server;
 
@@ -35,7 +36,8 @@ TEST(JournalLines, EveryLineOfAMessageStartsWithItsPriority)
     EXPECT_EQ(JournalLines(QtInfoMsg, QStringLiteral("korvane.server: stopped")), "<6>korvane.server: stopped\n");
     EXPECT_EQ(JournalLines(QtWarningMsg, QStringLiteral("first\nsecond\n")), "<4>first\n<4>second\n");
     EXPECT_EQ(JournalLines(QtCriticalMsg, QString()), "<3>\n");
-    EXPECT_EQ(JournalLines(QtInfoMsg, QStringLiteral(u"用户 unit01 登录")), QStringLiteral(u"<6>用户 unit01 登录\n").toUtf8());
+    EXPECT_EQ(JournalLines(QtInfoMsg, QStringLiteral(u"用户 unit01 登录")),
+              QStringLiteral(u"<6>用户 unit01 登录\n").toUtf8());
 }
 
 TEST(JournalStream, OnlyTheStreamNamedIsTheJournal)
@@ -46,8 +48,8 @@ TEST(JournalStream, OnlyTheStreamNamedIsTheJournal)
     ASSERT_TRUE(other.open());
     struct stat status = {};
     ASSERT_EQ(::fstat(named.handle(), &status), 0);
-    const QByteArray value = QByteArray::number(qulonglong(status.st_dev)) + ':'
-                             + QByteArray::number(qulonglong(status.st_ino));
+    const QByteArray value =
+        QByteArray::number(qulonglong(status.st_dev)) + ':' + QByteArray::number(qulonglong(status.st_ino));
 
     EXPECT_TRUE(IsJournalStream(value, named.handle()));
     EXPECT_FALSE(IsJournalStream(value, other.handle()));

@@ -1,8 +1,9 @@
 // Where the client keeps its files: KORVANE_HOME first; the executable's folder when it is
 // writable and not the installed copy's; else the user's data folder. The installed copy is
 // recognised by its folder, links resolved.
-#include "base/InstalledProgram.h"
 #include "base/RunDirectory.h"
+
+#include "base/InstalledProgram.h"
 
 #include <QDir>
 #include <QFile>
@@ -42,11 +43,11 @@ TEST_F(RunDirectoryChoice, InstalledCopyKeepsItsFilesInTheDataFolderEvenWhereItC
         QString expected;
     };
     const Case cases[] = {
-        {QString(), installed, data},                                // the package's client
-        {QString(), path("lib/korvane"), data},                      // the same, through a link
-        {QString(), path("build/bin"), path("build/bin")},           // a build: beside the program
+        {QString(), installed, data},                                 // the package's client
+        {QString(), path("lib/korvane"), data},                       // the same, through a link
+        {QString(), path("build/bin"), path("build/bin")},            // a build: beside the program
         {path("home"), installed, QDir(path("home")).absolutePath()}, // KORVANE_HOME wins
-        {QString(), path("missing"), data},                          // nowhere to write beside it
+        {QString(), path("missing"), data},                           // nowhere to write beside it
     };
     for (const Case& c : cases)
         EXPECT_EQ(RunDirectory::choose(c.home, c.program, installed, data), c.expected) << c.program.toStdString();
