@@ -43,6 +43,10 @@ if dpkg-query -W -f='${Status}' korvane korvane-server 2>/dev/null | grep -q ins
     echo "korvane or korvane-server is installed already; purge them first" >&2
     exit 2
 fi
+if [ -e /var/lib/korvane ]; then
+    echo "/var/lib/korvane exists (a purge leaves the database): move it away for a first install" >&2
+    exit 2
+fi
 mkdir -p "$work" "$debs"
 rm -f "$debs"/*.deb "$work"/*.png "$work"/*.log
 
