@@ -20,7 +20,9 @@ if(TARGET korvane)
     endif()
     set(app_id org.korvane.Korvane)
     install(FILES ${packaging}/${app_id}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications COMPONENT client)
-    install(FILES ${packaging}/${app_id}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo COMPONENT client)
+    # AppStream ids are lower case; the metainfo names the desktop entry it launches.
+    install(FILES ${packaging}/org.korvane.korvane.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo
+        COMPONENT client)
     # The icon of the window and the tray, in the usual sizes: 64 and 128 as drawn, the smaller
     # ones scaled down from the 128 pixel one.
     set(icon_source ${PROJECT_SOURCE_DIR}/src/resources/pictures/app-icon@2x.png)
@@ -28,6 +30,25 @@ if(TARGET korvane)
         DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/64x64/apps RENAME ${app_id}.png COMPONENT client)
     install(FILES ${icon_source}
         DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/128x128/apps RENAME ${app_id}.png COMPONENT client)
+    # The share action's desktop files for every user ("Open With" and the service menu), made
+    # by the client's own code for the file types it shares by default. An installed client
+    # writes none into the user's folder.
+    if(NOT WIN32 AND NOT CMAKE_CROSSCOMPILING)
+        add_executable(korvane-share-entries ${packaging}/WriteShareEntries.cpp)
+        target_link_libraries(korvane-share-entries PRIVATE korvane_sharing project_common)
+        set(share_entries ${CMAKE_BINARY_DIR}/share-entries)
+        set(share_entry_files ${share_entries}/applications/korvane-share.desktop
+            ${share_entries}/kio/servicemenus/korvane-share.desktop)
+        add_custom_command(OUTPUT ${share_entry_files}
+            COMMAND ${CMAKE_COMMAND} -E rm -rf ${share_entries}
+            COMMAND korvane-share-entries ${share_entries} ${CMAKE_INSTALL_FULL_BINDIR}/korvane
+            DEPENDS korvane-share-entries VERBATIM)
+        add_custom_target(korvane_share_entries ALL DEPENDS ${share_entry_files})
+        install(FILES ${share_entries}/applications/korvane-share.desktop
+            DESTINATION ${CMAKE_INSTALL_DATADIR}/applications COMPONENT client)
+        install(FILES ${share_entries}/kio/servicemenus/korvane-share.desktop
+            DESTINATION ${CMAKE_INSTALL_DATADIR}/kio/servicemenus COMPONENT client)
+    endif()
     find_program(CONVERT_PROGRAM convert)
     if(CONVERT_PROGRAM)
         set(icons)
@@ -46,6 +67,19 @@ if(TARGET korvane)
         message(WARNING "ImageMagick's convert not found (scripts/deps.sh installs it): no small icons")
     endif()
 endif()
+
+# Each package's manual page, gzipped without a time stamp like the changelog below.
+foreach(pair "server;korvane-server" "client;korvane")
+    list(GET pair 0 component)
+    list(GET pair 1 page)
+    if(component STREQUAL client AND NOT TARGET korvane)
+        continue()
+    endif()
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${packaging}/man/${page}.1)
+    file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/man)
+    execute_process(COMMAND gzip -9nc ${packaging}/man/${page}.1 OUTPUT_FILE ${CMAKE_BINARY_DIR}/man/${page}.1.gz)
+    install(FILES ${CMAKE_BINARY_DIR}/man/${page}.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT ${component})
+endforeach()
 
 # Each package's copyright and Debian changelog (gzipped without a time stamp).
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})

@@ -25,7 +25,8 @@ nice cmake --build "$build" -j2
 rm -f "$build"/*.deb
 (cd "$build" && cpack -G DEB)
 
-appstreamcli validate --no-net packaging/org.korvane.Korvane.metainfo.xml
+appstreamcli validate --no-net --pedantic packaging/org.korvane.korvane.metainfo.xml
 desktop-file-validate packaging/org.korvane.Korvane.desktop
+desktop-file-validate "$build"/share-entries/applications/korvane-share.desktop
 lintian --fail-on error --info "$build"/*.deb
 ls "$build"/*.deb

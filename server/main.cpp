@@ -5,6 +5,7 @@
 #include "admin/CommandLine.h"
 #include "admin/DemoSeed.h"
 #include "admin/OptionsReload.h"
+#include "core/JournalLog.h"
 #include "core/ServerLog.h"
 #include "store/Database.h"
 #include "text/Gbk.h"
@@ -84,6 +85,8 @@ int serve(ServerOptions& options, const Database& db, QTextStream& out, QTextStr
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    // Run by systemd, the log lines carry their priority for the journal.
+    LogToJournalWhenThere();
     QTextStream out(stdout);
     QTextStream err(stderr);
     if (!korvane::gbk::available()) {

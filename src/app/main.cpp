@@ -5,15 +5,16 @@
 #include "app/QtTranslations.h"
 #include "app/TerminalOptions.h"
 #include "app/WindowOwner.h"
+#include "base/InstalledProgram.h"
 #include "base/RunDirectory.h"
 #include "base/ScriptedPrompter.h"
 #include "core/Client.h"
 #include "text/Gbk.h"
+#include "widgets/AppIcon.h"
 #include "widgets/MessageBoxPrompter.h"
 
 #include <QApplication>
 #include <QDir>
-#include <QIcon>
 #include <QOperatingSystemVersion>
 #include <QStandardPaths>
 
@@ -26,12 +27,17 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Korvane"));
     QApplication::setQuitOnLastWindowClosed(false);
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/pictures/app-icon.png")));
+    QApplication::setWindowIcon(korvane::AppIcon());
+    // Wayland and the task bars match the windows to the desktop entry by this name.
+    QGuiApplication::setDesktopFileName(QString::fromLatin1(korvane::kDesktopId));
     korvane::InstallQtTranslations(app);
 
     // A relative file argument names a file of the folder the program was started in.
     const QString launchDirectory = QDir::currentPath();
     const QString runDirectory = korvane::RunDirectory::locate();
+    // The installed copy belongs to the package manager: it updates the program, and the package
+    // carries the share action's desktop files for every user.
+    const bool installed = korvane::IsInstalledProgram(QApplication::applicationDirPath());
     QDir().mkpath(runDirectory);
     QDir::setCurrent(runDirectory);
 
@@ -49,12 +55,15 @@ int main(int argc, char** argv)
 
     {
         korvane::Client client(runDirectory, *prompter);
+        client.update.setInstalledByPackage(installed);
         korvane::WindowOwner windows(client);
         korvane::LoginWindow* login = windows.login();
-        // Linux desktops find the share action through files in the user's data folder.
-        const QString desktopDataHome = QOperatingSystemVersion::currentType() == QOperatingSystemVersion::Windows
-                                            ? QString()
-                                            : QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+        // Linux desktops find the share action through files in a data folder: the user's, unless
+        // the package installed them in the system's.
+        const QString desktopDataHome =
+            QOperatingSystemVersion::currentType() == QOperatingSystemVersion::Windows || installed
+                ? QString()
+                : QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
         if (login->startUp(QApplication::arguments().mid(1), launchDirectory, desktopDataHome)) {
             login->show();
             QApplication::exec();

@@ -1,5 +1,7 @@
 #include "base/RunDirectory.h"
 
+#include "base/InstalledProgram.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -9,15 +11,23 @@ namespace korvane {
 
 QString RunDirectory::locate()
 {
-    const QString home = qEnvironmentVariable("KORVANE_HOME");
+    const QString chosen =
+        choose(qEnvironmentVariable("KORVANE_HOME"), QCoreApplication::applicationDirPath(), InstalledProgramFolder(),
+               QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
+    QDir().mkpath(chosen);
+    return chosen;
+}
+
+QString RunDirectory::choose(const QString& home, const QString& programFolder, const QString& installedFolder,
+                             const QString& dataFolder)
+{
     if (!home.isEmpty())
         return QDir(home).absolutePath();
-    const QString exeDir = QCoreApplication::applicationDirPath();
-    if (QFileInfo(exeDir).isWritable())
-        return exeDir;
-    const QString data = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-    QDir().mkpath(data);
-    return data;
+    // The installed copy's folder may be writable (for root, say), but files written there
+    // would be left behind by the package manager and shared by every user.
+    if (!IsInstalledProgram(programFolder, installedFolder) && QFileInfo(programFolder).isWritable())
+        return programFolder;
+    return dataFolder;
 }
 
 RunDirectory::RunDirectory(QString root) : m_root(std::move(root)) {}

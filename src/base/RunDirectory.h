@@ -8,9 +8,14 @@ namespace korvane {
 class RunDirectory
 {
 public:
-    // KORVANE_HOME when set; else the executable's folder when it is writable; else the
-    // per-user application data folder.
+    // KORVANE_HOME when set; else the executable's folder when it is writable and not the
+    // installed copy's (which belongs to the package manager); else the per-user application
+    // data folder.
     static QString locate();
+    // The choice of locate(), from its inputs: `home` (KORVANE_HOME), the executable's folder,
+    // the folder of an installed copy and the per-user data folder.
+    static QString choose(const QString& home, const QString& programFolder, const QString& installedFolder,
+                          const QString& dataFolder);
 
     explicit RunDirectory(QString root);
 

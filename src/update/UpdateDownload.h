@@ -28,10 +28,14 @@ public:
 
     // The executable the update replaces (the running one unless a test says otherwise).
     void setExecutable(const QString& path) { m_executable = path; }
+    // The client was installed by the package manager, which alone may replace it: an update
+    // is then not downloaded, the user is told to update the package instead.
+    void setInstalledByPackage(bool installed) { m_installedByPackage = installed; }
     QString stagingPath() const;
 
     // Asks the server for the update ("更新"). The replies are taken only after this: a server
-    // cannot start a download, or a restart, that the user did not agree to.
+    // cannot start a download, or a restart, that the user did not agree to. An installed
+    // client asks for nothing: it says to use the package manager, and the update is over.
     void request();
     bool active() const { return m_active; }
     // The reply handlers.
@@ -64,6 +68,7 @@ private:
     Sender& m_sender;
     Prompter& m_prompter;
     QString m_executable;
+    bool m_installedByPackage = false;
     QFile m_staging;
     bool m_active = false;
     qint64 m_received = 0;

@@ -1,10 +1,12 @@
 #include "ServerProcess.h"
 
 #include <QDeadlineTimer>
+#include <QFile>
 #include <QRegularExpression>
 
 #include <csignal>
 #include <sys/prctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace korvane::e2e {
@@ -66,6 +68,27 @@ bool ServerProcess::launch(quint16 port)
         environment.insert(QStringLiteral("QT_LOGGING_RULES"), m_loggingRules);
         m_process->setProcessEnvironment(environment);
     }
+    if (!m_journalFile.isEmpty()) {
+        const QString named = m_journalNamed ? m_journalFile : m_journalFile + QStringLiteral(".other");
+        for (const QString& path : {m_journalFile, named}) {
+            QFile file(path);
+            if (!file.open(QIODevice::WriteOnly | QIODevice::Append)) {
+                m_error = QStringLiteral("cannot write %1").arg(path);
+                return false;
+            }
+        }
+        struct stat status = {};
+        if (::stat(QFile::encodeName(named).constData(), &status) != 0) {
+            m_error = QStringLiteral("cannot stat %1").arg(named);
+            return false;
+        }
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("JOURNAL_STREAM"),
+                           QStringLiteral("%1:%2").arg(qulonglong(status.st_dev)).arg(qulonglong(status.st_ino)));
+        m_process->setProcessEnvironment(environment);
+        m_process->setProcessChannelMode(QProcess::SeparateChannels);
+        m_process->setStandardErrorFile(m_journalFile, QIODevice::Append);
+    }
     // The server dies with the test: a test that aborts (a failed sanitizer check) runs no
     // destructor, and a server left running would hold CTest's output pipe open until timeout.
     const pid_t testProcess = ::getpid();
@@ -111,6 +134,12 @@ void ServerProcess::captureLog(const QString& loggingRules)
 {
     m_captureLog = true;
     m_loggingRules = loggingRules;
+}
+
+void ServerProcess::logToJournalFile(const QString& path, bool named)
+{
+    m_journalFile = path;
+    m_journalNamed = named;
 }
 
 QString ServerProcess::log()

@@ -47,6 +47,10 @@ public:
     void captureLog(const QString& loggingRules);
     // What the server has logged so far (only after captureLog()).
     QString log();
+    // Writes the server's standard error to the file `path` and names a stream in
+    // JOURNAL_STREAM ("DEVICE:INODE"), as systemd does for a service whose output goes to the
+    // journal: that file's when `named`, another file's otherwise. Call before start().
+    void logToJournalFile(const QString& path, bool named = true);
 
     bool running() const;
     // The running server's process id (0 when none), e.g. to kill it from another thread.
@@ -86,6 +90,8 @@ private:
     QString m_error;
     QString m_firstLine;
     bool m_captureLog = false;
+    QString m_journalFile;
+    bool m_journalNamed = true;
     QString m_loggingRules;
     QByteArray m_log;
 };

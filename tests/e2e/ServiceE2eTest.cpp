@@ -67,6 +67,71 @@ TEST(Service, HangUpReloadsWhatIsSafeAndABadFileChangesNothing)
     EXPECT_EQ(server.stop(), 0);
 }
 
+QStringList readLines(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts);
+}
+
+// Waits until the file at `path` holds `text`.
+bool fileShows(const QString& path, const QString& text)
+{
+    const QDeadlineTimer deadline(20000);
+    while (!readLines(path).join(u'\n').contains(text)) {
+        if (deadline.hasExpired())
+            return false;
+        QThread::msleep(20);
+    }
+    return true;
+}
+
+// Run by systemd with its output in the journal, the server marks every log line with its
+// priority; SIGTERM stops it with exit code 0, its sessions closed.
+TEST(Service, JournalLinesCarryTheirPriorityAndTerminateStopsCleanly)
+{
+    ServerProcess server;
+    const QString conf = server.folder() + QStringLiteral("/server.conf");
+    const QString journal = server.folder() + QStringLiteral("/journal");
+    ASSERT_TRUE(writeFile(conf, "version = v1.3\n"));
+    server.logToJournalFile(journal);
+    ASSERT_TRUE(server.start({QStringLiteral("--config"), conf})) << server.error().toStdString();
+    TestClient session(server.port());
+    ASSERT_EQ(session.login("unit01", kDemoPassword).size(), 3);
+
+    ASSERT_TRUE(writeFile(conf, "version = v1.4\nport = 1\n"));
+    ASSERT_TRUE(server.sendSignal(SIGHUP));
+    ASSERT_TRUE(fileShows(journal, QStringLiteral("configuration not reloaded")))
+        << readLines(journal).join(u'\n').toStdString();
+    EXPECT_EQ(server.stop(), 0);
+    EXPECT_TRUE(session.waitForDisconnected());
+
+    const QStringList lines = readLines(journal);
+    for (const QString& line : lines)
+        EXPECT_TRUE(line.size() > 3 && line[0] == u'<' && line[1].isDigit() && line[2] == u'>') << line.toStdString();
+    const QString text = lines.join(u'\n');
+    EXPECT_TRUE(text.contains(QStringLiteral("<6>korvane.server: made the demo organization"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("<4>korvane.server: configuration not reloaded"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("<6>korvane.server: stopping on signal %1").arg(SIGTERM)))
+        << text.toStdString();
+    EXPECT_TRUE(lines.contains(QStringLiteral("<6>korvane.server: stopped"))) << text.toStdString();
+}
+
+// JOURNAL_STREAM naming another stream (inherited from a parent run by systemd) changes nothing.
+TEST(Service, AnotherStandardErrorGetsPlainLines)
+{
+    ServerProcess server;
+    const QString journal = server.folder() + QStringLiteral("/journal");
+    server.logToJournalFile(journal, false);
+    ASSERT_TRUE(server.start()) << server.error().toStdString();
+    EXPECT_EQ(server.stop(), 0);
+    const QStringList lines = readLines(journal);
+    EXPECT_TRUE(lines.contains(QStringLiteral("korvane.server: made the demo organization")))
+        << lines.join(u'\n').toStdString();
+    EXPECT_TRUE(lines.contains(QStringLiteral("korvane.server: stopped"))) << lines.join(u'\n').toStdString();
+}
+
 TEST(Service, BackupOfTheRunningDatabaseHoldsItsData)
 {
     ServerProcess server;

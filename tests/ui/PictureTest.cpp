@@ -2,6 +2,7 @@
 // windows' loader takes them there.
 #include "widgets/Picture.h"
 
+#include "widgets/AppIcon.h"
 #include "widgets/MoviePicture.h"
 
 #include <QDir>
@@ -89,6 +90,28 @@ private slots:
                                 .arg(doubled.y())
                                 .arg(doubled.width())
                                 .arg(doubled.height())));
+    }
+
+    // The menu shows the desktop entry's icon, the windows and the tray AppIcon(): the same
+    // name, and without an icon theme the same picture the package installs under that name.
+    void theAppIconIsTheDesktopEntrysIcon()
+    {
+        QFile entry(QStringLiteral(KORVANE_PACKAGING_DIR "/") + QString::fromLatin1(kDesktopId)
+                    + QStringLiteral(".desktop"));
+        QVERIFY(entry.open(QIODevice::ReadOnly | QIODevice::Text));
+        QStringList icons;
+        for (const QByteArray& line : entry.readAll().split('\n')) {
+            if (line.startsWith("Icon="))
+                icons.append(QString::fromUtf8(line.mid(5)));
+        }
+        QCOMPARE(icons, QStringList{QString::fromLatin1(kDesktopId)});
+
+        QIcon::setThemeSearchPaths({});
+        const QImage shown = AppIcon().pixmap(64, 64).toImage().convertToFormat(QImage::Format_ARGB32);
+        const QImage installed =
+            QPixmap(QStringLiteral(":/pictures/app-icon.png")).toImage().convertToFormat(QImage::Format_ARGB32);
+        QVERIFY(!installed.isNull());
+        QCOMPARE(shown, installed);
     }
 
     void aPictureWithoutVariantStaysPlain()

@@ -259,6 +259,24 @@ private slots:
         verifyNothingReplaced();
     }
 
+    void installedProgramDownloadsNothingAndPointsToThePackageManager()
+    {
+        m_server = std::make_unique<ScriptedServer>();
+        m_ui = std::make_unique<ClientUi>(m_server->port());
+        QVERIFY(ConnectToScriptedServer(*m_ui, *m_server));
+        m_ui->client->update.setInstalledByPackage(true);
+        m_window = new UpdateWindow(*m_ui->client);
+        bool closed = false;
+        connect(m_window, &UpdateWindow::closed, this, [&closed] { closed = true; });
+        m_window->show();
+        QTRY_VERIFY(closed);
+        QCOMPARE(shownTexts(), QStringList{u"本程序由软件包安装,请通过软件包管理器更新本程序"_qs});
+        QCOMPARE(m_ui->prompter.shown()[0].flags, box::kInformation);
+        QVERIFY(!m_window->isVisible());
+        QCOMPARE(sent(u"更新"), 0);
+        QVERIFY(!QFile::exists(staging()));
+    }
+
     void matchWithoutAProgramToReplaceEndsTheUpdate()
     {
         openWindow();

@@ -10,6 +10,7 @@
 #include "core/Client.h"
 #include "platform/WorkingSet.h"
 #include "text/Gbk.h"
+#include "widgets/AppIcon.h"
 #include "widgets/DesignPlace.h"
 #include "widgets/PartStatusBar.h"
 #include "widgets/Picture.h"
@@ -184,7 +185,7 @@ void MainWindow::buildMenus()
 
 void MainWindow::buildTray()
 {
-    m_tray = new QSystemTrayIcon(QIcon(QStringLiteral(":/pictures/app-icon.png")), this);
+    m_tray = new QSystemTrayIcon(AppIcon(), this);
     m_tray->setToolTip(QStringLiteral("Korvane"));
     m_trayMenu = new QMenu(QStringLiteral(u"托盘菜单"), this);
     m_trayMenu->setObjectName(QStringLiteral(u"托盘菜单"));
