@@ -1,5 +1,7 @@
 #include "ServerProcess.h"
 
+#include "ScratchPostgres.h"
+
 #include <QDeadlineTimer>
 #include <QRegularExpression>
 
@@ -9,7 +11,11 @@
 
 namespace korvane::e2e {
 
-ServerProcess::ServerProcess() = default;
+ServerProcess::ServerProcess()
+{
+    if (!testing::TestPostgresAddress().isEmpty())
+        m_postgres = std::make_unique<testing::ScratchPostgres>();
+}
 
 ServerProcess::~ServerProcess()
 {
@@ -23,6 +29,10 @@ QString ServerProcess::executable()
 
 QString ServerProcess::databasePath() const
 {
+    if (!m_sharedDatabase.isEmpty())
+        return m_sharedDatabase;
+    if (m_postgres)
+        return m_postgres->address();
     return m_dir.filePath(QStringLiteral("server.db"));
 }
 
@@ -52,6 +62,10 @@ bool ServerProcess::launch(quint16 port)
     m_webPort = 0;
     if (!m_dir.isValid()) {
         m_error = QStringLiteral("no temporary folder");
+        return false;
+    }
+    if (m_postgres && !m_postgres->ok() && m_sharedDatabase.isEmpty()) {
+        m_error = QStringLiteral("no PostgreSQL database: ") + m_postgres->error();
         return false;
     }
     QStringList arguments{QStringLiteral("--listen"), QStringLiteral("127.0.0.1:%1").arg(port), QStringLiteral("--db"),
