@@ -153,8 +153,11 @@ TEST(Migrate, DemoDatabaseIsCopiedVerifiedAndServed)
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("demo.db"));
     ASSERT_EQ(QProcess::execute(ServerProcess::executable(), {QStringLiteral("--db"), file, QStringLiteral("demo")}), 0);
-    ServerProcess server; // its fresh PostgreSQL database is the target
-    const QString target = server.databasePath();
+    korvane::testing::ScratchPostgres empty; // the target
+    ASSERT_TRUE(empty.ok()) << empty.error().toStdString();
+    const QString target = empty.address();
+    ServerProcess server;
+    server.useDatabase(target);
 
     QProcess migrate;
     migrate.start(ServerProcess::executable(),

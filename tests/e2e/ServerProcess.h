@@ -61,8 +61,10 @@ public:
     // Makes this server use the database of `other` (call before start()): a second server on
     // one PostgreSQL database.
     void shareDatabaseOf(const ServerProcess& other) { m_sharedDatabase = other.databasePath(); }
+    // Makes this server use the database at `location` (call before start()).
+    void useDatabase(const QString& location) { m_sharedDatabase = location; }
     // Whether the database is a PostgreSQL one.
-    bool onPostgres() const { return m_postgres != nullptr; }
+    bool onPostgres() const { return m_onPostgres; }
     // A folder for the test's own files, removed with the fixture.
     QString folder() const { return m_dir.path(); }
     const QString& error() const { return m_error; }
@@ -88,7 +90,10 @@ private:
     bool launch(quint16 port);
 
     QTemporaryDir m_dir;
-    std::unique_ptr<testing::ScratchPostgres> m_postgres;
+    // Made at the first start, or when the database is first asked for: a copy of the demo
+    // database when the server starts with --demo and the run has one, else empty.
+    mutable std::unique_ptr<testing::ScratchPostgres> m_postgres;
+    bool m_onPostgres = false;
     QString m_sharedDatabase;
     QStringList m_extraArguments;
     bool m_demo = true;

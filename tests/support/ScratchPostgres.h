@@ -19,23 +19,37 @@ inline QString TestPostgresAddress()
     return qEnvironmentVariable("KORVANE_TEST_POSTGRES");
 }
 
+// The database on that cluster that holds the demo organization, made once by the real server
+// ("korvane-server --db ... demo") for the whole run: a test server started with --demo gets a
+// copy of it (CREATE DATABASE ... TEMPLATE), which saves seeding it for every test. Empty when
+// there is none; such a server then seeds its own.
+inline QString TestPostgresDemoTemplate()
+{
+    return qEnvironmentVariable("KORVANE_TEST_POSTGRES_DEMO");
+}
+
 // A test program run with "--postgres=ADDRESS" (how CTest starts the PostgreSQL runs) runs on
-// that cluster: the argument becomes KORVANE_TEST_POSTGRES, also for the processes it starts.
+// that cluster: the argument becomes KORVANE_TEST_POSTGRES, also for the processes it starts;
+// "--postgres-demo=NAME" becomes KORVANE_TEST_POSTGRES_DEMO.
 inline void UsePostgresArgument(int argc, char** argv)
 {
     const QByteArray option("--postgres=");
+    const QByteArray demoOption("--postgres-demo=");
     for (int i = 1; i < argc; ++i) {
         const QByteArray argument(argv[i]);
         if (argument.startsWith(option))
             qputenv("KORVANE_TEST_POSTGRES", argument.mid(option.size()));
+        else if (argument.startsWith(demoOption))
+            qputenv("KORVANE_TEST_POSTGRES_DEMO", argument.mid(demoOption.size()));
     }
 }
 
 class ScratchPostgres
 {
 public:
-    // Makes a fresh database on the cluster of `clusterAddress` (nothing when it is empty).
-    explicit ScratchPostgres(const QString& clusterAddress = TestPostgresAddress())
+    // Makes a fresh database on the cluster of `clusterAddress` (nothing when it is empty): a
+    // copy of the database `copyOf`, or an empty one.
+    explicit ScratchPostgres(const QString& clusterAddress = TestPostgresAddress(), const QString& copyOf = {})
     {
         if (clusterAddress.isEmpty())
             return;
@@ -48,7 +62,8 @@ public:
         m_clusterAddress = clusterAddress;
         url.setPath(QLatin1Char('/') + m_name);
         m_address = url.toString();
-        m_ok = admin(QStringLiteral("CREATE DATABASE %1").arg(m_name));
+        m_ok = admin(copyOf.isEmpty() ? QStringLiteral("CREATE DATABASE %1").arg(m_name)
+                                      : QStringLiteral("CREATE DATABASE %1 TEMPLATE %2").arg(m_name, copyOf));
     }
     ~ScratchPostgres()
     {
