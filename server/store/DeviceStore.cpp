@@ -167,6 +167,9 @@ std::optional<int> DeviceStore::writeArchive(qint64 id, QByteArrayView content, 
 {
     const QDateTime at = m_clock();
     Transaction transaction(m_db);
+    // The upsert holds the device's archive row until the end of the transaction, so saves of
+    // one device by two servers on a PostgreSQL database (read committed) take turns, and the
+    // second numbers its version after the first's.
     QSqlQuery q = m_db.prepare(QStringLiteral(
         "INSERT INTO archives (device_id, content, digest, updated_at, updated_by) VALUES (?, ?, ?, ?, ?)"
         " ON CONFLICT(device_id) DO UPDATE SET content = excluded.content, digest = excluded.digest,"
