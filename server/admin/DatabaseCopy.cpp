@@ -134,8 +134,8 @@ bool CopyDatabase(const Database& from, const Database& to, QString* error)
         if (!read.exec(
                 QStringLiteral("SELECT %1 FROM %2 ORDER BY %3").arg(columns.join(u", "), table.name, table.order)))
             return Fail(error, QStringLiteral("cannot read %1").arg(table.name), read);
-        QSqlQuery write = to.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                         .arg(table.name, columns.join(u", "), marks.join(u", ")));
+        QSqlQuery write = to.prepare(
+            QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table.name, columns.join(u", "), marks.join(u", ")));
         while (read.next()) {
             for (int i = 0; i < columns.size(); ++i) {
                 QVariant value = read.value(i);
@@ -179,7 +179,8 @@ int RunMigrateCommand(const QStringList& arguments, QTextStream& out, QTextStrea
         else if (word == QStringLiteral("--to") && i + 1 < arguments.size())
             toAddress = arguments[++i];
         else {
-            err << "migrate: unexpected " << word << "\nusage: korvane-server migrate --from FILE --to postgresql://...\n";
+            err << "migrate: unexpected " << word
+                << "\nusage: korvane-server migrate --from FILE --to postgresql://...\n";
             return 2;
         }
     }

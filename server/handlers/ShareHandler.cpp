@@ -184,11 +184,11 @@ void ShareHandler::message(Session& session, QByteArrayView payload)
                 ++unknown;
         }
     }
-    const int reached =
-        deliver(MessageRecord{sender.name, sender.nickname, recipients, content, reference}, &session);
+    const int reached = deliver(MessageRecord{sender.name, sender.nickname, recipients, content, reference}, &session);
     m_context.shares.addDeliveredCount(*id, reached);
     // Recipients logged in with other servers on the same database see it through them.
-    m_context.db.notify(QString::fromLatin1(ChangeFeed::kShareChannel), ChangeFeed::announcement(QByteArray::number(*id)));
+    m_context.db.notify(QString::fromLatin1(ChangeFeed::kShareChannel),
+                        ChangeFeed::announcement(QByteArray::number(*id)));
     QString reply = QStringLiteral("消息已发送,在线接收用户 %1 个").arg(reached);
     if (unknown > 0)
         reply += QStringLiteral(",未知用户 %1 个").arg(unknown);

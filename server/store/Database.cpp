@@ -57,8 +57,9 @@ std::unique_ptr<Database> Database::open(const QString& location, QString* error
 {
     const Dialect dialect = IsPostgresAddress(location) ? Dialect::PostgreSQL : Dialect::SQLite;
     std::unique_ptr<Database> database(new Database(nextConnectionName(), location, dialect));
-    QSqlDatabase db = QSqlDatabase::addDatabase(
-        dialect == Dialect::PostgreSQL ? QStringLiteral("QPSQL") : QStringLiteral("QSQLITE"), database->m_connectionName);
+    QSqlDatabase db =
+        QSqlDatabase::addDatabase(dialect == Dialect::PostgreSQL ? QStringLiteral("QPSQL") : QStringLiteral("QSQLITE"),
+                                  database->m_connectionName);
     if (!database->connect(db, error))
         return nullptr;
     if (!database->configure(error) || !database->migrate(error))
@@ -98,7 +99,7 @@ bool Database::connect(QSqlDatabase& db, QString* error) const
         }
         QUrlQuery query(url);
         db.setHostName(query.hasQueryItem(QStringLiteral("host")) ? query.queryItemValue(QStringLiteral("host"))
-                                                                   : url.host());
+                                                                  : url.host());
         query.removeAllQueryItems(QStringLiteral("host"));
         if (url.port() > 0)
             db.setPort(url.port());

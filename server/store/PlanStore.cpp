@@ -111,8 +111,8 @@ bool PlanStore::claimFiring(qint64 id, const QString& minute, const QDateTime& n
     if (m_db.dialect() != Database::Dialect::PostgreSQL)
         return true;
     Transaction transaction(m_db);
-    QSqlQuery claim = m_db.prepare(QStringLiteral(
-        "INSERT INTO plan_firings (item_id, minute, fired_at) VALUES (?, ?, ?) ON CONFLICT DO NOTHING"));
+    QSqlQuery claim = m_db.prepare(
+        QStringLiteral("INSERT INTO plan_firings (item_id, minute, fired_at) VALUES (?, ?, ?) ON CONFLICT DO NOTHING"));
     claim.addBindValue(id);
     claim.addBindValue(minute);
     claim.addBindValue(nowUtc.toString(Qt::ISODate));

@@ -57,13 +57,15 @@ protected:
     QString clockFile() const { return first.folder() + QStringLiteral("/now"); }
     QStringList clockArguments() const
     {
-        return {QStringLiteral("--clock-file"), clockFile(), QStringLiteral("--schedule-tick-ms"), QStringLiteral("50")};
+        return {QStringLiteral("--clock-file"), clockFile(), QStringLiteral("--schedule-tick-ms"),
+                QStringLiteral("50")};
     }
 
     // Saves an hourly item at minute 5 for the plan of SB10001-01, to dept01 and unit01.
     static void saveHourlyItem(TestClient& c)
     {
-        c.send(u"计添", "unit01[&0&][&1&]SB10001-01[&1&]dept01|unit01[&1&]" + g(u"分") + "[&1&]5[&1&]" + g(u"巡检锅炉"));
+        c.send(u"计添",
+               "unit01[&0&][&1&]SB10001-01[&1&]dept01|unit01[&1&]" + g(u"分") + "[&1&]5[&1&]" + g(u"巡检锅炉"));
         EXPECT_EQ(c.payloadOf(u"计添"), g(u"计划已保存:新增1项,修改0项,删除0项"));
     }
 
@@ -100,8 +102,8 @@ TEST_F(Cluster, LevelSetWithTheAdminCommandReachesSessionsOnBothServers)
     ASSERT_NO_FATAL_FAILURE(startBoth());
     auto onFirst = loggedIn(first, "unit01");
     auto onSecond = loggedIn(second, "unit01");
-    const auto result = first.admin({QStringLiteral("user"), QStringLiteral("set-level"), QStringLiteral("unit01"),
-                                     QStringLiteral("20001")});
+    const auto result = first.admin(
+        {QStringLiteral("user"), QStringLiteral("set-level"), QStringLiteral("unit01"), QStringLiteral("20001")});
     ASSERT_EQ(result.exitCode, 0) << result.err.toStdString();
     EXPECT_EQ(onFirst->payloadOf(u"权限"), QByteArray("20001"));
     EXPECT_EQ(onSecond->payloadOf(u"权限"), QByteArray("20001"));
@@ -152,7 +154,8 @@ TEST(Migrate, DemoDatabaseIsCopiedVerifiedAndServed)
         GTEST_SKIP() << "a PostgreSQL run only";
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("demo.db"));
-    ASSERT_EQ(QProcess::execute(ServerProcess::executable(), {QStringLiteral("--db"), file, QStringLiteral("demo")}), 0);
+    ASSERT_EQ(QProcess::execute(ServerProcess::executable(), {QStringLiteral("--db"), file, QStringLiteral("demo")}),
+              0);
     korvane::testing::ScratchPostgres empty; // the target
     ASSERT_TRUE(empty.ok()) << empty.error().toStdString();
     const QString target = empty.address();

@@ -1,9 +1,10 @@
 // Copying a database into another (korvane-server migrate): everything arrives, the digests of
 // original and copy agree, the copy is usable afterwards, and a target that holds data is left
 // alone. The target is the fixture's database: SQLite in one run, PostgreSQL in the other.
+#include "admin/DatabaseCopy.h"
+
 #include "DatabaseFixture.h"
 #include "TestText.h"
-#include "admin/DatabaseCopy.h"
 #include "admin/DemoSeed.h"
 #include "store/Database.h"
 #include "store/DeviceStore.h"
@@ -35,7 +36,8 @@ protected:
         if (device) {
             EXPECT_TRUE(devices.saveArchive(device->id, g(u"新档案[&0&]\r\n[&0&]"), std::nullopt, "unit01"));
         }
-        PlanChange item{PlanChange::Kind::Add, PlanItem{0, "SB10001-01", "dept01|unit01", g(u"时"), "8/30", g(u"点检")}};
+        PlanChange item{PlanChange::Kind::Add,
+                        PlanItem{0, "SB10001-01", "dept01|unit01", g(u"时"), "8/30", g(u"点检")}};
         EXPECT_TRUE(PlanStore(*source).apply({item}, "unit01"));
         ShareStore shares(*source);
         const auto reference = shares.addFile("unit01", g(u"计划.doc"), QByteArray("\0\1\2 bytes", 9));
