@@ -9,6 +9,10 @@
 // requests per second that one session achieved alone, each waiting a random think time
 // between requests, as people at desks do. That shows what the load costs a request beyond
 // its own work: queueing behind the others, slow work on the event loop, a collapse.
+//
+// "--postgres ADDRESS" (an empty PostgreSQL database, e.g. of scripts/postgres.sh) runs the
+// same on two servers sharing that database, the sessions spread over both, as behind a load
+// balancer; scripts/bench.sh prints those figures beside the SQLite ones.
 #include "BenchFigures.h"
 #include "text/Gbk.h"
 #include "wire/BlockReader.h"
@@ -175,14 +179,14 @@ struct RunResult
 };
 
 // Logs in `sessions` connections at once, then measures `seconds` of requests.
-RunResult runLoad(quint16 port, int sessions, int thinkMs, double seconds)
+RunResult runLoad(const std::vector<quint16>& ports, int sessions, int thinkMs, double seconds)
 {
     Samples samples;
     std::vector<std::unique_ptr<LoadSession>> all;
     QElapsedTimer login;
     login.start();
     for (int i = 0; i < sessions; ++i)
-        all.push_back(std::make_unique<LoadSession>(port, samples, thinkMs));
+        all.push_back(std::make_unique<LoadSession>(ports[std::size_t(i) % ports.size()], samples, thinkMs));
     if (!spinUntil([&] { return std::all_of(all.begin(), all.end(), [](auto& s) { return s->loggedIn(); }); }, 600000))
         fail("not every session logged in");
     RunResult result;
@@ -213,17 +217,9 @@ void print(const char* what, int sessions, const RunResult& r)
     std::fflush(stdout);
 }
 
-} // namespace
-
-int main(int argc, char** argv)
+// Starts a server on `db`; returns its port.
+quint16 startServer(QProcess& server, const QString& exe, const QString& db)
 {
-    QCoreApplication app(argc, argv);
-    QTemporaryDir dir;
-    const QString exe = QStringLiteral(KORVANE_SERVER_EXECUTABLE);
-    const QString db = dir.filePath(QStringLiteral("load.db"));
-    if (QProcess::execute(exe, {QStringLiteral("--db"), db, QStringLiteral("demo")}) != 0)
-        fail("cannot make the demo database");
-    QProcess server;
     server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("korvane.server*.info=false"));
@@ -239,26 +235,56 @@ int main(int argc, char** argv)
         QRegularExpression(QStringLiteral("listening on [0-9.]+:(\\d+)")).match(QString::fromUtf8(server.readLine()));
     if (!match.hasMatch())
         fail("no listening line");
-    const auto port = quint16(match.captured(1).toUInt());
+    return quint16(match.captured(1).toUInt());
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QTemporaryDir dir;
+    const QString exe = QStringLiteral(KORVANE_SERVER_EXECUTABLE);
+    const QStringList arguments = QCoreApplication::arguments();
+    const qsizetype postgresAt = arguments.indexOf(QStringLiteral("--postgres"));
+    const QString postgres = postgresAt > 0 ? arguments.value(postgresAt + 1) : QString();
+    const QString db = postgres.isEmpty() ? dir.filePath(QStringLiteral("load.db")) : postgres;
+    if (QProcess::execute(exe, {QStringLiteral("--db"), db, QStringLiteral("demo")}) != 0)
+        fail("cannot make the demo database");
+    // SQLite: one server. PostgreSQL: two on the one database.
+    std::vector<std::unique_ptr<QProcess>> servers;
+    std::vector<quint16> ports;
+    for (int i = 0; i < (postgres.isEmpty() ? 1 : 2); ++i) {
+        servers.push_back(std::make_unique<QProcess>());
+        ports.push_back(startServer(*servers.back(), exe, db));
+    }
+    const std::string figure = postgres.isEmpty() ? "" : "pg2-";
+    const char* closed = postgres.isEmpty() ? "closed" : "pg2 closed";
+    const char* pacedName = postgres.isEmpty() ? "paced" : "pg2 paced";
+    std::printf("database: %s, %zu server(s)\n", postgres.isEmpty() ? "SQLite" : "PostgreSQL", servers.size());
 
     constexpr double kSeconds = 5.0;
-    const RunResult one = runLoad(port, 1, 0, kSeconds);
-    print("closed", 1, one);
-    const RunResult fifty = runLoad(port, 50, 0, kSeconds);
-    print("closed", 50, fifty);
-    const RunResult many = runLoad(port, 500, 0, kSeconds);
-    print("closed", 500, many);
+    const RunResult one = runLoad(ports, 1, 0, kSeconds);
+    print(closed, 1, one);
+    const RunResult fifty = runLoad(ports, 50, 0, kSeconds);
+    print(closed, 50, fifty);
+    const RunResult many = runLoad(ports, 500, 0, kSeconds);
+    print(closed, 500, many);
     // Paced: 500 sessions offering half of what one session achieved alone.
     const int thinkMs = std::max(1, int(500.0 / (one.perSecond / 2.0) * 1000.0));
-    const RunResult paced = runLoad(port, 500, thinkMs, kSeconds);
-    print("paced", 500, paced);
+    const RunResult paced = runLoad(ports, 500, thinkMs, kSeconds);
+    print(pacedName, 500, paced);
     std::printf("note paced run: each session waits 0..%d ms between requests\n", 2 * thinkMs);
 
-    PrintFigure("server-load-500-vs-1", one.perSecond > 0 ? many.perSecond / one.perSecond : 0.0, ">=", 0.8);
-    PrintFigure("server-load-500-p99-vs-median-1", one.medianUs > 0 ? paced.p99Us / one.medianUs : 0.0, "<=", 20);
-    std::printf("figure login-500-seconds %.2f note Argon2id at its interactive cost, on %d threads\n",
-                many.loginSeconds, QThread::idealThreadCount());
-    server.terminate();
-    server.waitForFinished(10000);
+    PrintFigure((figure + "server-load-500-vs-1").c_str(), one.perSecond > 0 ? many.perSecond / one.perSecond : 0.0,
+                ">=", 0.8);
+    PrintFigure((figure + "server-load-500-p99-vs-median-1").c_str(),
+                one.medianUs > 0 ? paced.p99Us / one.medianUs : 0.0, "<=", 20);
+    std::printf("figure %slogin-500-seconds %.2f note Argon2id at its interactive cost, on %d threads\n",
+                figure.c_str(), many.loginSeconds, QThread::idealThreadCount());
+    for (auto& server : servers) {
+        server->terminate();
+        server->waitForFinished(10000);
+    }
     return 0;
 }

@@ -14,24 +14,30 @@
 #   scripts/demo.sh --bin DIR       use korvane and korvane-server from DIR as they are built:
 #                                   no package install, no build (the tests run the demo so)
 #   scripts/demo.sh --demo-dir DIR  the demo database and run directory in DIR (build/demo)
+#   scripts/demo.sh --postgres      the server keeps its data in PostgreSQL: a private cluster in
+#                                   DIR/pg (scripts/postgres.sh), into which the demo's SQLite
+#                                   database is copied and verified (korvane-server migrate) the
+#                                   first time; the cluster stops with the demo and keeps its data
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
 
 usage() {
-    echo "usage: scripts/demo.sh [--fresh] [--port N] [--headless] [--bin DIR] [--demo-dir DIR]" >&2
+    echo "usage: scripts/demo.sh [--fresh] [--port N] [--headless] [--bin DIR] [--demo-dir DIR] [--postgres]" >&2
     exit 2
 }
 
 fresh=0
 port=20116
 headless=0
+postgres=0
 bin=""
 demo="$root/build/demo"
 while [ $# -gt 0 ]; do
     case "$1" in
         --fresh) fresh=1 ;;
         --headless) headless=1 ;;
+        --postgres) postgres=1 ;;
         --port) [ $# -ge 2 ] || usage; port="$2"; shift ;;
         --bin) [ $# -ge 2 ] || usage; bin="$2"; shift ;;
         --demo-dir) [ $# -ge 2 ] || usage; demo="$2"; shift ;;
@@ -63,6 +69,7 @@ demo=$(cd "$demo" && pwd)
 run="$demo/run"
 
 pids=()
+cluster=""
 cleanup() {
     for pid in "${pids[@]}"; do
         kill "$pid" 2>/dev/null || true
@@ -70,16 +77,40 @@ cleanup() {
     for pid in "${pids[@]}"; do
         wait "$pid" 2>/dev/null || true
     done
+    if [ -n "$cluster" ]; then
+        "$root/scripts/postgres.sh" stop --keep "$cluster"
+    fi
 }
 trap cleanup EXIT
 trap 'exit 130' INT TERM
+
+database="$demo/server.db"
+if [ "$postgres" = 1 ]; then
+    cluster="$demo/pg"
+    address=$("$root/scripts/postgres.sh" start "$cluster")
+    database="${address/\/postgres\?/\/korvane?}"
+    # The first time: the demo organization made in SQLite, copied into PostgreSQL and verified.
+    if [ -z "$(psql "$address" -tAc "SELECT 1 FROM pg_database WHERE datname = 'korvane'")" ]; then
+        if [ ! -f "$demo/server.db" ]; then
+            "$bin/korvane-server" --db "$demo/server.db" demo >/dev/null
+        fi
+        psql "$address" -qc "CREATE DATABASE korvane"
+        if ! "$bin/korvane-server" migrate --from "$demo/server.db" --to "$database" >"$demo/migrate.log" 2>&1; then
+            cat "$demo/migrate.log" >&2
+            psql "$address" -qc "DROP DATABASE korvane"
+            echo "the demo database was not copied into PostgreSQL" >&2
+            exit 1
+        fi
+        echo "copied $demo/server.db into PostgreSQL and verified it (log $demo/migrate.log)"
+    fi
+fi
 
 log="$demo/server.log"
 web_port=8888
 if [ "$port" = 0 ]; then
     web_port=0
 fi
-"$bin/korvane-server" --listen "127.0.0.1:$port" --db "$demo/server.db" --demo --web "127.0.0.1:$web_port" >"$log" 2>&1 &
+"$bin/korvane-server" --listen "127.0.0.1:$port" --db "$database" --demo --web "127.0.0.1:$web_port" >"$log" 2>&1 &
 server_pid=$!
 pids+=("$server_pid")
 for _ in $(seq 1 600); do # up to a minute on a busy machine
@@ -101,7 +132,7 @@ if [ -z "$listening" ]; then
 fi
 port=${listening##*:}
 web=$(grep -m 1 '^web on ' "$log" || true)
-echo "korvane-server: $listening, database $demo/server.db, log $log"
+echo "korvane-server: $listening, database $database, log $log"
 echo "label pages: http://${web#web on }/up/qr/<page>.html (e.g. sb10001-01)"
 echo "demo accounts (password korvane1): admin01 (999999), audit01 (888888), dept01 (10000), unit01 (10001)"
 

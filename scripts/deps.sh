@@ -14,6 +14,8 @@ packages=(
     libglib2.0-bin desktop-file-utils dbus-daemon
     # the Debian packages: dpkg-shlibdeps for their dependencies, and the checks of package and metadata
     dpkg-dev lintian appstream
+    # the server on PostgreSQL: Qt Sql's driver, and PostgreSQL itself for the tests and the demo
+    libqt6sql6-psql postgresql-15
 )
 # Packages of one optional build on top (scripts/deps-fuzz.sh: clang for the fuzz build).
 if [ -n "${KORVANE_DEPS_EXTRA:-}" ]; then

@@ -1,5 +1,9 @@
 #include "Server.h"
 
+#include "core/ServerLog.h"
+#include "store/ChangeFeed.h"
+#include "store/Database.h"
+
 namespace korvane::server {
 
 Server::Server(const ServerOptions& options, const Database& db, QObject* parent)
@@ -15,7 +19,11 @@ Server::Server(const ServerOptions& options, const Database& db, QObject* parent
       m_levelWatcher(db, m_context.users, m_sessions, options.levelPollMs),
       m_scheduleRunner(
           m_context.plans, m_context.devices, [this] { return m_context.clock(); },
-          [this](const PlanItem& item, const QDateTime& minute) { m_plans.remind(item, minute); }),
+          [this](const PlanItem& item, const QDateTime& minute) {
+              // Every server on a shared database looks at every item; one of them sends it.
+              if (m_context.plans.claimFiring(item.id, minute.toString(Qt::ISODate), QDateTime::currentDateTimeUtc()))
+                  m_plans.remind(item, minute);
+          }),
       m_historyPruner(options.databasePath, RetentionRule{options.historyKeepAllDays}, m_context.clock),
       m_listener(m_router, m_sessions, options)
 {
@@ -25,9 +33,28 @@ Server::Server(const ServerOptions& options, const Database& db, QObject* parent
     m_shares.install(m_router);
     m_plans.install(m_router);
     m_updates.install(m_router);
+    if (db.dialect() == Database::Dialect::PostgreSQL) {
+        m_feed = std::make_unique<ChangeFeed>(db);
+        QString error;
+        const QStringList channels{QString::fromLatin1(ChangeFeed::kUsersChannel),
+                                   QString::fromLatin1(ChangeFeed::kShareChannel),
+                                   QString::fromLatin1(ChangeFeed::kPlanChannel)};
+        if (!m_feed->listen(channels, &error))
+            qCWarning(lcServer) << "cannot hear the other servers on the database:" << error;
+        connect(m_feed.get(), &ChangeFeed::announced, this, [this](const QString& channel, const QByteArray& body) {
+            if (channel == QLatin1String(ChangeFeed::kUsersChannel))
+                m_levelWatcher.refresh();
+            else if (channel == QLatin1String(ChangeFeed::kShareChannel))
+                m_shares.deliverAnnounced(body);
+            else if (channel == QLatin1String(ChangeFeed::kPlanChannel))
+                m_plans.remindAnnounced(body);
+        });
+    }
     m_scheduleRunner.start(options.scheduleTickMs);
     m_historyPruner.start();
 }
+
+Server::~Server() = default;
 
 bool Server::listen(QString* error)
 {

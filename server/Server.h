@@ -17,8 +17,11 @@
 
 #include <QObject>
 
+#include <memory>
+
 namespace korvane::server {
 
+class ChangeFeed;
 class Database;
 
 // The server put together: the listener, the table of codes with the handler of each area, and
@@ -29,6 +32,7 @@ class Server : public QObject
 {
 public:
     Server(const ServerOptions& options, const Database& db, QObject* parent = nullptr);
+    ~Server() override;
 
     // Binds options.host:options.port (port 0: a free one). Returns false with a reason.
     bool listen(QString* error);
@@ -50,7 +54,8 @@ private:
     LevelWatcher m_levelWatcher;
     ScheduleRunner m_scheduleRunner;
     HistoryPruner m_historyPruner;
-    Listener m_listener; // last: its sessions end before what they use
+    std::unique_ptr<ChangeFeed> m_feed; // PostgreSQL: what the other servers on the database announce
+    Listener m_listener;                // last: its sessions end before what they use
 };
 
 } // namespace korvane::server

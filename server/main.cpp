@@ -3,6 +3,7 @@
 #include "UnixSignals.h"
 #include "admin/AdminCommands.h"
 #include "admin/CommandLine.h"
+#include "admin/DatabaseCopy.h"
 #include "admin/DemoSeed.h"
 #include "admin/OptionsReload.h"
 #include "core/JournalLog.h"
@@ -93,6 +94,9 @@ int main(int argc, char** argv)
         err << "this system cannot convert GBK text\n";
         return 1;
     }
+    // Moving an organization to PostgreSQL: two databases, so none of the usual options.
+    if (QCoreApplication::arguments().value(1) == QStringLiteral("migrate"))
+        return RunMigrateCommand(QCoreApplication::arguments().mid(2), out, err);
     const CommandLine line = ParseCommandLine(QCoreApplication::arguments());
     if (line.printVersion) {
         out << "korvane-server " << korvane::gbk::decode(line.options.version) << '\n';

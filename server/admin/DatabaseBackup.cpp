@@ -10,6 +10,10 @@ namespace korvane::server {
 
 bool BackUpDatabase(const Database& db, const QString& target, QString* error)
 {
+    if (db.dialect() == Database::Dialect::PostgreSQL) {
+        *error = QStringLiteral("a PostgreSQL database is backed up with PostgreSQL's own tools (pg_dump)");
+        return false;
+    }
     const QFileInfo info(target);
     if (info.exists() || info.isSymLink()) {
         *error = QStringLiteral("%1 already exists; a backup never replaces a file").arg(target);

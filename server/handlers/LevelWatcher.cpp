@@ -27,6 +27,11 @@ void LevelWatcher::check()
     if (version == m_dataVersion)
         return;
     m_dataVersion = version;
+    refresh();
+}
+
+void LevelWatcher::refresh()
+{
     const QList<Session*> online = m_sessions.loggedIn();
     if (online.isEmpty())
         return;

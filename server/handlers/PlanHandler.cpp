@@ -60,6 +60,19 @@ void PlanHandler::remind(const PlanItem& item, const QDateTime& minute)
     qCInfo(lcHandlers) << "plan item" << item.id << "sent to" << targets.size() << "sessions";
 }
 
+void PlanHandler::remindAnnounced(QByteArrayView announcement)
+{
+    const qsizetype space = announcement.indexOf(' ');
+    bool ok = false;
+    const qint64 id = space < 0 ? 0 : announcement.first(space).toLongLong(&ok);
+    const QDateTime minute =
+        ok ? QDateTime::fromString(QString::fromLatin1(announcement.sliced(space + 1)), Qt::ISODate) : QDateTime();
+    const std::optional<PlanItem> item = ok ? m_context.plans.find(id) : std::nullopt;
+    if (!item || !minute.isValid())
+        return; // deleted in the meantime, or not an announcement of ours
+    remind(*item, minute);
+}
+
 // "计取": userName [&0&] device text.
 void PlanHandler::read(Session& session, QByteArrayView payload)
 {

@@ -32,6 +32,8 @@ public:
     // Shows the reminder of a plan item that fires in `minute` as a notice to every session of
     // its recipients.
     void remind(const PlanItem& item, const QDateTime& minute);
+    // The reminder another server fired, announced as "id minute" (the minute in ISO form).
+    void remindAnnounced(QByteArrayView announcement);
 
 private:
     void read(Session& session, QByteArrayView payload);

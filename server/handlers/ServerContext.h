@@ -24,6 +24,7 @@ struct ServerContext
 {
     ServerContext(const ServerOptions& options, const Database& db, SessionRegistry& sessions, SlowWork& slowWork)
         : options(options),
+          db(db),
           users(db),
           org(db),
           devices(db, ServerClock(options.clockFile)),
@@ -35,6 +36,7 @@ struct ServerContext
     {}
 
     const ServerOptions& options;
+    const Database& db;
     UserStore users;
     OrgStore org;
     DeviceStore devices;

@@ -6,6 +6,8 @@
 #include "net/Router.h"
 #include "net/Session.h"
 #include "net/SessionRegistry.h"
+#include "store/ChangeFeed.h"
+#include "store/Database.h"
 #include "text/DigestText.h"
 #include "text/Gbk.h"
 #include "text/SplitText.h"
@@ -182,20 +184,43 @@ void ShareHandler::message(Session& session, QByteArrayView payload)
                 ++unknown;
         }
     }
-    const QByteArray notice = gbk::encode(u"来自 ") + sender.nickname + "(" + sender.name + ")"
-                              + gbk::encode(u" 的分享消息：\r\n") + content + gbk::encode(u"\r\n文件ID：") + reference;
+    const int reached = deliver(MessageRecord{sender.name, sender.nickname, recipients, content, reference}, &session);
+    m_context.shares.addDeliveredCount(*id, reached);
+    // Recipients logged in with other servers on the same database see it through them.
+    m_context.db.notify(QString::fromLatin1(ChangeFeed::kShareChannel),
+                        ChangeFeed::announcement(QByteArray::number(*id)));
+    QString reply = QStringLiteral("消息已发送,在线接收用户 %1 个").arg(reached);
+    if (unknown > 0)
+        reply += QStringLiteral(",未知用户 %1 个").arg(unknown);
+    session.send(code::kShareMessage, gbk::encode(reply));
+}
+
+int ShareHandler::deliver(const MessageRecord& message, const Session* sender)
+{
+    const QByteArray notice = gbk::encode(u"来自 ") + message.senderNickname + "(" + message.sender + ")"
+                              + gbk::encode(u" 的分享消息：\r\n") + message.content + gbk::encode(u"\r\n文件ID：")
+                              + message.fileRef;
     QSet<QByteArray> reached;
-    for (Session* target : m_context.sessions.recipients(recipients)) {
-        if (target == &session)
+    for (Session* target : m_context.sessions.recipients(message.recipients)) {
+        if (target == sender)
             continue;
         target->notice(NoticeIcon::Information, QByteArrayView(notice));
         reached.insert(target->user()->name);
     }
-    m_context.shares.setDeliveredCount(*id, int(reached.size()));
-    QString reply = QStringLiteral("消息已发送,在线接收用户 %1 个").arg(reached.size());
-    if (unknown > 0)
-        reply += QStringLiteral(",未知用户 %1 个").arg(unknown);
-    session.send(code::kShareMessage, gbk::encode(reply));
+    return int(reached.size());
+}
+
+void ShareHandler::deliverAnnounced(QByteArrayView announcement)
+{
+    bool ok = false;
+    const qint64 id = announcement.toLongLong(&ok);
+    const std::optional<MessageRecord> message = ok ? m_context.shares.message(id) : std::nullopt;
+    if (!message)
+        return;
+    const int reached = deliver(*message, nullptr);
+    if (reached > 0)
+        m_context.shares.addDeliveredCount(id, reached);
+    qCInfo(lcHandlers) << "message" << id << "of another server shown to" << reached << "users";
 }
 
 } // namespace korvane::server

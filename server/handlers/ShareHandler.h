@@ -1,5 +1,7 @@
 #pragma once
 
+#include "store/ShareStore.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QList>
@@ -24,12 +26,18 @@ public:
     // "@all" and then every user name, joined by "[&0&]".
     QByteArray userList() const;
 
+    // Shows a message another server stored (announced with its id) to this server's sessions.
+    void deliverAnnounced(QByteArrayView announcement);
+
 private:
     void users(Session& session, QByteArrayView replyCode) const;
     void beginUpload(Session& session, QByteArrayView payload);
     void chunk(Session& session, QByteArrayView payload);
     void endUpload(Session& session, QByteArrayView payload);
     void message(Session& session, QByteArrayView payload);
+    // Shows a message to the sessions of its recipients here, but not to `sender`; returns how
+    // many users it reached.
+    int deliver(const MessageRecord& message, const Session* sender);
 
     ServerContext& m_context;
 };

@@ -5,6 +5,8 @@
 
 #include <QAtomicInt>
 #include <QSqlError>
+#include <QUrl>
+#include <QUrlQuery>
 #include <QVariant>
 
 namespace korvane::server {
@@ -26,9 +28,20 @@ bool exec(QSqlDatabase db, const QString& sql, QString* error)
     return false;
 }
 
+// Held while a PostgreSQL database is migrated, so that servers started together migrate one
+// after the other.
+constexpr qint64 kMigrationLock = 0x6b6f7276616e65; // "korvane"
+
 } // namespace
 
-Database::Database(QString connectionName) : m_connectionName(std::move(connectionName)) {}
+Database::Database(QString connectionName, QString location, Dialect dialect)
+    : m_connectionName(std::move(connectionName)), m_location(std::move(location)), m_dialect(dialect)
+{}
+
+bool Database::IsPostgresAddress(const QString& location)
+{
+    return location.startsWith(QStringLiteral("postgresql://")) || location.startsWith(QStringLiteral("postgres://"));
+}
 
 Database::~Database()
 {
@@ -40,30 +53,77 @@ Database::~Database()
     QSqlDatabase::removeDatabase(m_connectionName);
 }
 
-std::unique_ptr<Database> Database::open(const QString& path, QString* error)
+std::unique_ptr<Database> Database::open(const QString& location, QString* error)
 {
-    std::unique_ptr<Database> database(new Database(nextConnectionName()));
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), database->m_connectionName);
-    if (!db.isValid()) {
-        if (error)
-            *error = QStringLiteral("the SQLite driver of Qt Sql is not installed");
+    const Dialect dialect = IsPostgresAddress(location) ? Dialect::PostgreSQL : Dialect::SQLite;
+    std::unique_ptr<Database> database(new Database(nextConnectionName(), location, dialect));
+    QSqlDatabase db =
+        QSqlDatabase::addDatabase(dialect == Dialect::PostgreSQL ? QStringLiteral("QPSQL") : QStringLiteral("QSQLITE"),
+                                  database->m_connectionName);
+    if (!database->connect(db, error))
         return nullptr;
-    }
-    db.setDatabaseName(path);
-    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
-    if (!db.open()) {
-        if (error)
-            *error = db.lastError().text();
-        return nullptr;
-    }
     if (!database->configure(error) || !database->migrate(error))
         return nullptr;
     return database;
 }
 
+QSqlDatabase Database::openSibling(const QString& connectionName, QString* error) const
+{
+    QSqlDatabase db = QSqlDatabase::cloneDatabase(m_connectionName, connectionName);
+    if (!db.open()) {
+        if (error)
+            *error = db.lastError().text();
+    }
+    return db;
+}
+
+bool Database::connect(QSqlDatabase& db, QString* error) const
+{
+    if (!db.isValid()) {
+        if (error)
+            *error = m_dialect == Dialect::PostgreSQL
+                         ? QStringLiteral("the PostgreSQL driver of Qt Sql is not installed (libqt6sql6-psql)")
+                         : QStringLiteral("the SQLite driver of Qt Sql is not installed");
+        return false;
+    }
+    if (m_dialect == Dialect::SQLite) {
+        db.setDatabaseName(m_location);
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+    } else {
+        // postgresql://user:password@host:port/name?host=/socket/folder&option=value
+        const QUrl url(m_location, QUrl::StrictMode);
+        if (!url.isValid() || url.path().size() < 2) {
+            if (error)
+                *error = QStringLiteral("not a PostgreSQL address: postgresql://user@host:port/name");
+            return false;
+        }
+        QUrlQuery query(url);
+        db.setHostName(query.hasQueryItem(QStringLiteral("host")) ? query.queryItemValue(QStringLiteral("host"))
+                                                                  : url.host());
+        query.removeAllQueryItems(QStringLiteral("host"));
+        if (url.port() > 0)
+            db.setPort(url.port());
+        db.setUserName(url.userName());
+        db.setPassword(url.password());
+        db.setDatabaseName(url.path().mid(1));
+        QStringList options;
+        for (const auto& [key, value] : query.queryItems(QUrl::FullyDecoded))
+            options.append(key + QLatin1Char('=') + value);
+        db.setConnectOptions(options.join(QLatin1Char(';')));
+    }
+    if (!db.open()) {
+        if (error)
+            *error = db.lastError().text();
+        return false;
+    }
+    return true;
+}
+
 bool Database::configure(QString* error)
 {
     QSqlDatabase db = handle();
+    if (m_dialect == Dialect::PostgreSQL)
+        return exec(db, QStringLiteral("SET client_min_messages = warning"), error);
     return exec(db, QStringLiteral("PRAGMA journal_mode=WAL"), error)
            && exec(db, QStringLiteral("PRAGMA foreign_keys=ON"), error)
            && exec(db, QStringLiteral("PRAGMA synchronous=NORMAL"), error);
@@ -71,6 +131,8 @@ bool Database::configure(QString* error)
 
 bool Database::migrate(QString* error)
 {
+    if (m_dialect == Dialect::PostgreSQL)
+        return migratePostgres(error);
     const int from = schemaVersion();
     if (from < 0) {
         if (error)
@@ -108,6 +170,62 @@ bool Database::migrate(QString* error)
     return true;
 }
 
+// PostgreSQL keeps the schema version in a table of its own, and migrates in one transaction
+// under an advisory lock: a second server started at the same moment waits, then finds the
+// schema current.
+bool Database::migratePostgres(QString* error)
+{
+    QSqlDatabase db = handle();
+    Transaction transaction(*this);
+    if (!transaction.active()) {
+        if (error)
+            *error = db.lastError().text();
+        return false;
+    }
+    if (!exec(db, QStringLiteral("SELECT pg_advisory_xact_lock(%1)").arg(kMigrationLock), error)
+        || !exec(db, QStringLiteral("CREATE TABLE IF NOT EXISTS schema_version (version INTEGER NOT NULL)"), error))
+        return false;
+    const int from = schemaVersion();
+    if (from < 0) {
+        if (error)
+            *error = QStringLiteral("cannot read the schema version");
+        return false;
+    }
+    if (from > CurrentSchemaVersion()) {
+        if (error)
+            *error = QStringLiteral("the database has schema version %1, newer than this server's %2")
+                         .arg(from)
+                         .arg(CurrentSchemaVersion());
+        return false;
+    }
+    for (const Migration& migration : Migrations()) {
+        if (migration.version <= from)
+            continue;
+        for (const QString& statement : migration.statements) {
+            if (!exec(db, PostgresStatement(statement), error))
+                return false;
+        }
+        for (const QString& statement : migration.postgresOnly) {
+            if (!exec(db, statement, error))
+                return false;
+        }
+    }
+    if (from < CurrentSchemaVersion()) {
+        if (!exec(db, QStringLiteral("DELETE FROM schema_version"), error)
+            || !exec(db, QStringLiteral("INSERT INTO schema_version (version) VALUES (%1)").arg(CurrentSchemaVersion()),
+                     error))
+            return false;
+    }
+    if (!transaction.commit()) {
+        if (error && error->isEmpty())
+            *error = db.lastError().text();
+        return false;
+    }
+    if (from < CurrentSchemaVersion())
+        qCInfo(lcStore) << "database migrated to schema version" << CurrentSchemaVersion();
+    return true;
+}
+
 QSqlDatabase Database::handle() const
 {
     return QSqlDatabase::database(m_connectionName, false);
@@ -116,6 +234,11 @@ QSqlDatabase Database::handle() const
 int Database::schemaVersion() const
 {
     QSqlQuery query(handle());
+    if (m_dialect == Dialect::PostgreSQL) {
+        if (!query.exec(QStringLiteral("SELECT MAX(version) FROM schema_version")) || !query.next())
+            return -1;
+        return query.value(0).isNull() ? 0 : query.value(0).toInt();
+    }
     if (!query.exec(QStringLiteral("PRAGMA user_version")) || !query.next())
         return -1;
     return query.value(0).toInt();
@@ -123,6 +246,8 @@ int Database::schemaVersion() const
 
 qint64 Database::dataVersion() const
 {
+    if (m_dialect == Dialect::PostgreSQL)
+        return -1;
     QSqlQuery query(handle());
     if (!query.exec(QStringLiteral("PRAGMA data_version")) || !query.next())
         return -1;
@@ -135,6 +260,28 @@ QSqlQuery Database::prepare(const QString& sql) const
     if (!query.prepare(sql))
         qCWarning(lcStore) << "cannot prepare" << sql << query.lastError().text();
     return query;
+}
+
+QSqlQuery Database::prepareInsert(const QString& sql) const
+{
+    return prepare(m_dialect == Dialect::PostgreSQL ? sql + QStringLiteral(" RETURNING id") : sql);
+}
+
+qint64 Database::insertedId(QSqlQuery& query) const
+{
+    if (m_dialect == Dialect::PostgreSQL)
+        return query.next() ? query.value(0).toLongLong() : 0;
+    return query.lastInsertId().toLongLong();
+}
+
+bool Database::notify(const QString& channel, const QByteArray& payload) const
+{
+    if (m_dialect != Dialect::PostgreSQL)
+        return true;
+    QSqlQuery query = prepare(QStringLiteral("SELECT pg_notify(?, ?)"));
+    query.addBindValue(channel);
+    query.addBindValue(QString::fromLatin1(payload));
+    return run(query);
 }
 
 bool Database::run(QSqlQuery& query)

@@ -8,39 +8,69 @@
 
 namespace korvane::server {
 
-// The server's SQLite database: one connection, opened in WAL mode with foreign keys on and a
-// busy timeout (so the admin commands can write while a server runs), and migrated to the
-// current schema when opened. Lives on the thread that opened it.
+// The server's database: one connection, migrated to the current schema when opened. Lives on
+// the thread that opened it.
+//
+// A file is a SQLite database, opened in WAL mode with foreign keys on and a busy timeout (so
+// the admin commands can write while a server runs). An address "postgresql://user@host:port/
+// name" (with "?host=/folder" for a Unix socket) is a PostgreSQL database, which several server
+// processes may share; they tell each other of changes with NOTIFY (see ChangeFeed).
 class Database
 {
 public:
+    enum class Dialect {
+        SQLite,
+        PostgreSQL
+    };
+
+    // Whether `location` is a PostgreSQL address rather than a file.
+    static bool IsPostgresAddress(const QString& location);
+
     ~Database();
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;
 
     // Opens (creating when missing) and migrates. Returns null and sets `error` on failure,
     // also when the file was made by a newer server whose schema this one does not know.
-    static std::unique_ptr<Database> open(const QString& path, QString* error);
+    static std::unique_ptr<Database> open(const QString& location, QString* error);
 
     QSqlDatabase handle() const;
+    Dialect dialect() const { return m_dialect; }
+    const QString& location() const { return m_location; }
+    // Another connection to the same database, with its own name (for a listening connection).
+    QSqlDatabase openSibling(const QString& connectionName, QString* error) const;
     int schemaVersion() const;
 
     // A prepared statement on this connection.
     QSqlQuery prepare(const QString& sql) const;
 
+    // A prepared INSERT into a table with an `id` row key, whose new id insertedId() gives after
+    // run(). PostgreSQL returns it from the statement; SQLite tells the last row id.
+    QSqlQuery prepareInsert(const QString& sql) const;
+    qint64 insertedId(QSqlQuery& query) const;
+
     // Executes a prepared statement; logs the error and returns false on failure.
     static bool run(QSqlQuery& query);
 
-    // SQLite's data_version: changes whenever another connection commits to the file.
+    // SQLite's data_version: changes whenever another connection commits to the file. A
+    // PostgreSQL database gives -1: its changes are announced with NOTIFY instead.
     qint64 dataVersion() const;
+
+    // PostgreSQL: sends `payload` on `channel` to every listening server when the current
+    // transaction commits (at once outside one). SQLite has no other server to tell: true.
+    bool notify(const QString& channel, const QByteArray& payload) const;
 
 private:
     friend class Transaction;
-    explicit Database(QString connectionName);
+    Database(QString connectionName, QString location, Dialect dialect);
+    bool connect(QSqlDatabase& db, QString* error) const;
     bool configure(QString* error);
     bool migrate(QString* error);
+    bool migratePostgres(QString* error);
 
     QString m_connectionName;
+    QString m_location;
+    Dialect m_dialect;
     mutable int m_transactionDepth = 0;       // open Transaction objects
     mutable bool m_transactionFailed = false; // an inner one ended without commit
 };

@@ -95,10 +95,15 @@ QList<DeviceRecord> DeviceStore::devicesUnder(int node) const
 std::optional<qint64> DeviceStore::add(const DeviceRecord& device, QByteArrayView archive)
 {
     Transaction transaction(m_db);
-    QSqlQuery q =
-        m_db.prepare(QStringLiteral("INSERT INTO devices (id, node, name, number, components_shown, changes_shown,"
-                                    " view_password, qr_page) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"));
-    q.addBindValue(device.id > 0 ? QVariant(device.id) : QVariant());
+    // A device without an id of its own gets the next one.
+    const bool ownId = device.id > 0;
+    QSqlQuery q = m_db.prepareInsert(
+        ownId ? QStringLiteral("INSERT INTO devices (id, node, name, number, components_shown, changes_shown,"
+                               " view_password, qr_page) VALUES (?, ?, ?, ?, ?, ?, ?, ?)")
+              : QStringLiteral("INSERT INTO devices (node, name, number, components_shown, changes_shown,"
+                               " view_password, qr_page) VALUES (?, ?, ?, ?, ?, ?, ?)"));
+    if (ownId)
+        q.addBindValue(device.id);
     q.addBindValue(device.node);
     q.addBindValue(Blob(device.name));
     q.addBindValue(Blob(device.number));
@@ -108,7 +113,14 @@ std::optional<qint64> DeviceStore::add(const DeviceRecord& device, QByteArrayVie
     q.addBindValue(Blob(device.qrPage));
     if (!Database::run(q))
         return std::nullopt;
-    const qint64 id = q.lastInsertId().toLongLong();
+    const qint64 id = m_db.insertedId(q);
+    // PostgreSQL's identity counts on only by itself: after an id given here it must skip it.
+    if (ownId && m_db.dialect() == Database::Dialect::PostgreSQL) {
+        QSqlQuery skip = m_db.prepare(QStringLiteral(
+            "SELECT setval(pg_get_serial_sequence('devices', 'id'), GREATEST((SELECT MAX(id) FROM devices), 1))"));
+        if (!Database::run(skip))
+            return std::nullopt;
+    }
     if (!writeArchive(id, archive, {}) || !transaction.commit())
         return std::nullopt;
     return id;
@@ -155,6 +167,9 @@ std::optional<int> DeviceStore::writeArchive(qint64 id, QByteArrayView content, 
 {
     const QDateTime at = m_clock();
     Transaction transaction(m_db);
+    // The upsert holds the device's archive row until the end of the transaction, so saves of
+    // one device by two servers on a PostgreSQL database (read committed) take turns, and the
+    // second numbers its version after the first's.
     QSqlQuery q = m_db.prepare(QStringLiteral(
         "INSERT INTO archives (device_id, content, digest, updated_at, updated_by) VALUES (?, ?, ?, ?, ?)"
         " ON CONFLICT(device_id) DO UPDATE SET content = excluded.content, digest = excluded.digest,"

@@ -48,14 +48,22 @@ bool OrgStore::add(const OrgNode& node)
         if (!parent || parent->parent != 0)
             return false;
     }
-    QSqlQuery q = m_db.prepare(
-        QStringLiteral("INSERT INTO org_nodes (value, name, parent, position)"
-                       " SELECT ?, ?, ?, COALESCE(MAX(position), 0) + 1 FROM org_nodes WHERE parent IS ?"));
+    // The new node comes last among its siblings.
     const QVariant parent = node.parent == 0 ? QVariant() : QVariant(node.parent);
+    QSqlQuery last = m_db.prepare(
+        node.parent == 0 ? QStringLiteral("SELECT COALESCE(MAX(position), 0) FROM org_nodes WHERE parent IS NULL")
+                         : QStringLiteral("SELECT COALESCE(MAX(position), 0) FROM org_nodes WHERE parent = ?"));
+    if (node.parent != 0)
+        last.addBindValue(node.parent);
+    if (!Database::run(last) || !last.next())
+        return false;
+    const int position = last.value(0).toInt() + 1;
+    QSqlQuery q =
+        m_db.prepare(QStringLiteral("INSERT INTO org_nodes (value, name, parent, position) VALUES (?, ?, ?, ?)"));
     q.addBindValue(node.value);
     q.addBindValue(Blob(node.name));
     q.addBindValue(parent);
-    q.addBindValue(parent);
+    q.addBindValue(position);
     return Database::run(q) && transaction.commit();
 }
 

@@ -1,6 +1,7 @@
 #include "store/PlanStore.h"
 
 #include "store/Blob.h"
+#include "store/ChangeFeed.h"
 #include "store/Database.h"
 
 #include <QDateTime>
@@ -103,6 +104,29 @@ std::optional<PlanSaveResult> PlanStore::apply(const QList<PlanChange>& changes,
     if (!transaction.commit())
         return std::nullopt;
     return result;
+}
+
+bool PlanStore::claimFiring(qint64 id, const QString& minute, const QDateTime& nowUtc) const
+{
+    if (m_db.dialect() != Database::Dialect::PostgreSQL)
+        return true;
+    Transaction transaction(m_db);
+    QSqlQuery claim = m_db.prepare(
+        QStringLiteral("INSERT INTO plan_firings (item_id, minute, fired_at) VALUES (?, ?, ?) ON CONFLICT DO NOTHING"));
+    claim.addBindValue(id);
+    claim.addBindValue(minute);
+    claim.addBindValue(nowUtc.toString(Qt::ISODate));
+    if (!Database::run(claim) || claim.numRowsAffected() != 1)
+        return false;
+    // Claims older than the longest catch-up of any server are of no more use.
+    QSqlQuery old = m_db.prepare(QStringLiteral("DELETE FROM plan_firings WHERE fired_at < ?"));
+    old.addBindValue(nowUtc.addDays(-2).toString(Qt::ISODate));
+    if (!Database::run(old))
+        return false;
+    if (!m_db.notify(QString::fromLatin1(ChangeFeed::kPlanChannel),
+                     ChangeFeed::announcement(QByteArray::number(id) + ' ' + minute.toLatin1())))
+        return false;
+    return transaction.commit();
 }
 
 } // namespace korvane::server

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QList>
 
 #include <optional>
@@ -52,6 +53,13 @@ public:
     // Applies every change in one transaction: all of them or none. An update or delete of an
     // id that does not exist fails the whole save.
     std::optional<PlanSaveResult> apply(const QList<PlanChange>& changes, QByteArrayView user);
+
+    // Claims the firing of item `id` in `minute` (the minute's text in the server's local time)
+    // for this server. On PostgreSQL, where several servers look at the same items, the first
+    // claim of an item and minute wins and is announced to the other servers in the same
+    // transaction (ChangeFeed::kPlanChannel), so a reminder goes out once, by whichever server
+    // is alive to claim it. One SQLite server is alone: its claim always wins.
+    bool claimFiring(qint64 id, const QString& minute, const QDateTime& nowUtc) const;
 
 private:
     const Database& m_db;

@@ -10,6 +10,9 @@ struct Migration
 {
     int version;
     QList<QString> statements;
+    // Statements only a PostgreSQL database runs after `statements`: what a database that several
+    // server processes share needs and one SQLite file does not.
+    QList<QString> postgresOnly = {};
 };
 
 // Every migration in order; the last one's version is the current schema version. Texts that
@@ -18,5 +21,11 @@ struct Migration
 const QList<Migration>& Migrations();
 
 int CurrentSchemaVersion();
+
+// A statement of Migrations() as PostgreSQL runs it. The statements are written once, in the
+// SQL both databases read, and only the few phrases that differ are translated: BLOB is BYTEA,
+// the empty BLOB x'' is an empty BYTEA, an `id` row key counts itself up with an identity, and
+// the columns that refer to such a key are as wide as it.
+QString PostgresStatement(const QString& statement);
 
 } // namespace korvane::server

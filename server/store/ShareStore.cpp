@@ -34,7 +34,7 @@ QByteArray ShareStore::reference(qint64 id)
 std::optional<QByteArray> ShareStore::addFile(QByteArrayView owner, QByteArrayView name, QByteArrayView content)
 {
     Transaction transaction(m_db);
-    QSqlQuery q = m_db.prepare(
+    QSqlQuery q = m_db.prepareInsert(
         QStringLiteral("INSERT INTO shared_files (owner, name, content, digest, created_at) VALUES (?, ?, ?, ?, ?)"));
     q.addBindValue(Blob(owner));
     q.addBindValue(Blob(name));
@@ -43,7 +43,7 @@ std::optional<QByteArray> ShareStore::addFile(QByteArrayView owner, QByteArrayVi
     q.addBindValue(now());
     if (!Database::run(q))
         return std::nullopt;
-    const qint64 id = q.lastInsertId().toLongLong();
+    const qint64 id = m_db.insertedId(q);
     if (!transaction.commit())
         return std::nullopt;
     return reference(id);
@@ -62,7 +62,7 @@ bool ShareStore::fileExists(QByteArrayView reference) const
 std::optional<qint64> ShareStore::addMessage(const MessageRecord& message)
 {
     Transaction transaction(m_db);
-    QSqlQuery q = m_db.prepare(
+    QSqlQuery q = m_db.prepareInsert(
         QStringLiteral("INSERT INTO messages (sender, sender_nickname, recipients, content, file_ref, sent_at)"
                        " VALUES (?, ?, ?, ?, ?, ?)"));
     q.addBindValue(Blob(message.sender));
@@ -73,7 +73,7 @@ std::optional<qint64> ShareStore::addMessage(const MessageRecord& message)
     q.addBindValue(now());
     if (!Database::run(q))
         return std::nullopt;
-    const qint64 id = q.lastInsertId().toLongLong();
+    const qint64 id = m_db.insertedId(q);
     if (!transaction.commit())
         return std::nullopt;
     return id;
@@ -86,6 +86,26 @@ bool ShareStore::setDeliveredCount(qint64 messageId, int count)
     q.addBindValue(count);
     q.addBindValue(messageId);
     return Database::run(q) && transaction.commit();
+}
+
+bool ShareStore::addDeliveredCount(qint64 messageId, int count)
+{
+    Transaction transaction(m_db);
+    QSqlQuery q = m_db.prepare(QStringLiteral("UPDATE messages SET delivered_to = delivered_to + ? WHERE id = ?"));
+    q.addBindValue(count);
+    q.addBindValue(messageId);
+    return Database::run(q) && transaction.commit();
+}
+
+std::optional<MessageRecord> ShareStore::message(qint64 messageId) const
+{
+    QSqlQuery q = m_db.prepare(
+        QStringLiteral("SELECT sender, sender_nickname, recipients, content, file_ref FROM messages WHERE id = ?"));
+    q.addBindValue(messageId);
+    if (!Database::run(q) || !q.next())
+        return std::nullopt;
+    return MessageRecord{q.value(0).toByteArray(), q.value(1).toByteArray(), q.value(2).toByteArray(),
+                         q.value(3).toByteArray(), q.value(4).toByteArray()};
 }
 
 } // namespace korvane::server

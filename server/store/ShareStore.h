@@ -32,6 +32,10 @@ public:
     // Stores a message; returns its row id, or nullopt.
     std::optional<qint64> addMessage(const MessageRecord& message);
     bool setDeliveredCount(qint64 messageId, int count);
+    // Adds to the users a message reached: each server that shows it adds its own.
+    bool addDeliveredCount(qint64 messageId, int count);
+    // A stored message (for a server that shows a message another server stored).
+    std::optional<MessageRecord> message(qint64 messageId) const;
 
     // Identifier text of a shared file row: "SF" and at least 6 digits.
     static QByteArray reference(qint64 id);

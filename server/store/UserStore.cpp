@@ -36,8 +36,9 @@ std::optional<UserRecord> UserStore::find(QByteArrayView name) const
 std::optional<qint64> UserStore::add(const UserRecord& user)
 {
     Transaction transaction(m_db);
-    QSqlQuery q = m_db.prepare(QStringLiteral("INSERT INTO users (name, password_hash, nickname, qq, level, created_at)"
-                                              " VALUES (?, ?, ?, ?, ?, ?)"));
+    QSqlQuery q =
+        m_db.prepareInsert(QStringLiteral("INSERT INTO users (name, password_hash, nickname, qq, level, created_at)"
+                                          " VALUES (?, ?, ?, ?, ?, ?)"));
     q.addBindValue(Blob(user.name));
     q.addBindValue(QString::fromLatin1(user.passwordHash));
     q.addBindValue(Blob(user.nickname));
@@ -46,7 +47,7 @@ std::optional<qint64> UserStore::add(const UserRecord& user)
     q.addBindValue(QDateTime::currentDateTimeUtc().toString(Qt::ISODate));
     if (!Database::run(q))
         return std::nullopt;
-    const qint64 id = q.lastInsertId().toLongLong();
+    const qint64 id = m_db.insertedId(q);
     if (!transaction.commit())
         return std::nullopt;
     return id;

@@ -1,5 +1,7 @@
 #include "ServerProcess.h"
 
+#include "ScratchPostgres.h"
+
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QRegularExpression>
@@ -11,7 +13,7 @@
 
 namespace korvane::e2e {
 
-ServerProcess::ServerProcess() = default;
+ServerProcess::ServerProcess() : m_onPostgres(!testing::TestPostgresAddress().isEmpty()) {}
 
 ServerProcess::~ServerProcess()
 {
@@ -25,6 +27,15 @@ QString ServerProcess::executable()
 
 QString ServerProcess::databasePath() const
 {
+    if (!m_sharedDatabase.isEmpty())
+        return m_sharedDatabase;
+    if (m_onPostgres) {
+        if (!m_postgres) {
+            m_postgres = std::make_unique<testing::ScratchPostgres>(
+                testing::TestPostgresAddress(), m_demo ? testing::TestPostgresDemoTemplate() : QString());
+        }
+        return m_postgres->address();
+    }
     return m_dir.filePath(QStringLiteral("server.db"));
 }
 
@@ -56,8 +67,13 @@ bool ServerProcess::launch(quint16 port)
         m_error = QStringLiteral("no temporary folder");
         return false;
     }
+    const QString database = databasePath();
+    if (m_postgres && !m_postgres->ok() && m_sharedDatabase.isEmpty()) {
+        m_error = QStringLiteral("no PostgreSQL database: ") + m_postgres->error();
+        return false;
+    }
     QStringList arguments{QStringLiteral("--listen"), QStringLiteral("127.0.0.1:%1").arg(port), QStringLiteral("--db"),
-                          databasePath()};
+                          database};
     if (m_demo)
         arguments.append(QStringLiteral("--demo"));
     arguments.append(m_extraArguments);

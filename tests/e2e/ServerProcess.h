@@ -8,10 +8,16 @@
 
 #include <memory>
 
+namespace korvane::testing {
+class ScratchPostgres;
+}
+
 namespace korvane::e2e {
 
 // A korvane-server process for one test: it listens on 127.0.0.1 on a free port and keeps
-// its database in a temporary folder that is removed with the fixture. The executable is
+// its database in a temporary folder that is removed with the fixture, or, when
+// KORVANE_TEST_POSTGRES names a PostgreSQL cluster, in a fresh database on it that is dropped
+// with the fixture. The executable is
 // the one CMake built (KORVANE_SERVER_EXECUTABLE), never one found through the current folder.
 //
 //     ServerProcess server;
@@ -56,7 +62,15 @@ public:
     // The running server's process id (0 when none), e.g. to kill it from another thread.
     qint64 processId() const { return m_process ? m_process->processId() : 0; }
     quint16 port() const { return m_port; }
+    // The server's --db: its SQLite file or its PostgreSQL address.
     QString databasePath() const;
+    // Makes this server use the database of `other` (call before start()): a second server on
+    // one PostgreSQL database.
+    void shareDatabaseOf(const ServerProcess& other) { m_sharedDatabase = other.databasePath(); }
+    // Makes this server use the database at `location` (call before start()).
+    void useDatabase(const QString& location) { m_sharedDatabase = location; }
+    // Whether the database is a PostgreSQL one.
+    bool onPostgres() const { return m_onPostgres; }
     // A folder for the test's own files, removed with the fixture.
     QString folder() const { return m_dir.path(); }
     const QString& error() const { return m_error; }
@@ -82,6 +96,11 @@ private:
     bool launch(quint16 port);
 
     QTemporaryDir m_dir;
+    // Made at the first start, or when the database is first asked for: a copy of the demo
+    // database when the server starts with --demo and the run has one, else empty.
+    mutable std::unique_ptr<testing::ScratchPostgres> m_postgres;
+    bool m_onPostgres = false;
+    QString m_sharedDatabase;
     QStringList m_extraArguments;
     bool m_demo = true;
     std::unique_ptr<QProcess> m_process;

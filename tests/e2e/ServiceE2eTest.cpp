@@ -135,6 +135,8 @@ TEST(Service, AnotherStandardErrorGetsPlainLines)
 TEST(Service, BackupOfTheRunningDatabaseHoldsItsData)
 {
     ServerProcess server;
+    if (server.onPostgres())
+        GTEST_SKIP() << "a PostgreSQL database is backed up with PostgreSQL's own tools";
     ASSERT_TRUE(server.start()) << server.error().toStdString();
     TestClient c(server.port()); // a session keeps the server's connection busy
     ASSERT_EQ(c.login("unit01", kDemoPassword).size(), 3);

@@ -154,9 +154,9 @@ TEST_F(ArchiveHistoryTest, VersionsAreStoredCompressedAndADamagedOneIsNotServed)
     EXPECT_LT(ArchiveHistory(*db).version(id, 2)->stored, edited.size() / 10);
     EXPECT_EQ(ArchiveHistory(*db).content(id, 2), edited);
 
-    QSqlQuery q(db->handle());
-    ASSERT_TRUE(q.exec(QStringLiteral("UPDATE archive_versions SET content = x'0d0f3e03ffff0000789c' || content"
-                                      " WHERE number = 1")));
+    QSqlQuery q = db->prepare(QStringLiteral("UPDATE archive_versions SET content = ? || content WHERE number = 1"));
+    q.addBindValue(QByteArray::fromHex("0d0f3e03ffff0000789c"));
+    ASSERT_TRUE(q.exec());
     EXPECT_FALSE(ArchiveHistory(*db).content(id, 1).has_value());
     EXPECT_FALSE(ArchiveHistory(*db).content(id, 2).has_value()); // its base is damaged
     EXPECT_FALSE(devices->restoreVersion(id, 1, "admin").has_value());
@@ -175,6 +175,7 @@ TEST_F(ArchiveHistoryTest, AnEmptyArchiveIsAVersionToo)
 // A database made before versions were kept: each device's archive becomes its version 1.
 TEST(ArchiveHistoryUpgrade, ExistingArchivesBecomeVersionOne)
 {
+    SKIP_ON_POSTGRES();
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("old.db"));
     {

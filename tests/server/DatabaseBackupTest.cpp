@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSqlQuery>
 
 #include <gtest/gtest.h>
@@ -41,6 +42,7 @@ protected:
 
 TEST_F(Backup, CopyTakenDuringAnotherConnectionsWriteHoldsTheCommittedDataOnly)
 {
+    SKIP_ON_POSTGRES();
     ASSERT_TRUE(OrgStore(*db).add(OrgNode{10000, g(u"设备科"), 0, 0}));
 
     // A second connection, as a running server's, is in the middle of a write.
@@ -69,6 +71,7 @@ TEST_F(Backup, CopyTakenDuringAnotherConnectionsWriteHoldsTheCommittedDataOnly)
 
 TEST_F(Backup, RefusesToReplaceAFileAndLeavesNothingBehindOnFailure)
 {
+    SKIP_ON_POSTGRES();
     ASSERT_TRUE(OrgStore(*db).add(OrgNode{10000, g(u"设备科"), 0, 0}));
     {
         QFile existing(copyPath());
@@ -92,6 +95,16 @@ TEST_F(Backup, RefusesToReplaceAFileAndLeavesNothingBehindOnFailure)
     ASSERT_TRUE(existing.open(QIODevice::ReadOnly));
     EXPECT_EQ(existing.readAll(), QByteArray("keep me"));
     EXPECT_EQ(otherFiles(), QStringList{QStringLiteral("copy.db")});
+}
+
+TEST_F(Backup, APostgresDatabaseIsLeftToPostgresTools)
+{
+    if (!onPostgres())
+        GTEST_SKIP() << "a PostgreSQL database only";
+    QString error;
+    EXPECT_FALSE(BackUpDatabase(*db, copyPath(), &error));
+    EXPECT_TRUE(error.contains(QStringLiteral("pg_dump"))) << error.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(copyPath()));
 }
 
 } // namespace

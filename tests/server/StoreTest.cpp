@@ -26,7 +26,9 @@ TEST_F(Store, NewDatabaseHasTheCurrentSchemaAndANewerOneIsRefused)
 {
     EXPECT_EQ(db->schemaVersion(), CurrentSchemaVersion());
     QSqlQuery q(db->handle());
-    ASSERT_TRUE(q.exec(QStringLiteral("PRAGMA user_version=%1").arg(CurrentSchemaVersion() + 1)));
+    ASSERT_TRUE(q.exec((onPostgres() ? QStringLiteral("UPDATE schema_version SET version = %1")
+                                     : QStringLiteral("PRAGMA user_version=%1"))
+                           .arg(CurrentSchemaVersion() + 1)));
     db.reset();
     QString error;
     EXPECT_FALSE(Database::open(path(), &error));
