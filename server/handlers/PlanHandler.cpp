@@ -4,6 +4,7 @@
 #include "handlers/Permissions.h"
 #include "handlers/PlanSchedule.h"
 #include "handlers/ServerContext.h"
+#include "handlers/StoreWork.h"
 #include "net/Payload.h"
 #include "net/Router.h"
 #include "net/Session.h"
@@ -161,17 +162,21 @@ void PlanHandler::save(Session& session, QByteArrayView payload)
             continue; // added and marked before it was ever saved: nothing to delete
         changes.append(change);
     }
-    const std::optional<PlanSaveResult> result = m_context.plans.apply(changes, session.user()->name);
-    if (!result) {
-        session.send(code::kPlanSave, gbk::encode(u"计划未保存:服务器保存失败,请刷新后再试"));
-        return;
-    }
-    qCInfo(lcHandlers) << session.peer() << "saved a plan:" << result->added << "added," << result->updated
-                       << "updated," << result->deleted << "deleted";
-    session.send(code::kPlanSave, gbk::encode(QStringLiteral("计划已保存:新增%1项,修改%2项,删除%3项")
-                                                  .arg(result->added)
-                                                  .arg(result->updated)
-                                                  .arg(result->deleted)));
+    m_context.storeWork.run<std::optional<PlanSaveResult>>(
+        session,
+        [changes, user = session.user()->name](const Database& db) { return PlanStore(db).apply(changes, user); },
+        [](Session& s, std::optional<PlanSaveResult> result) {
+            if (!result) {
+                s.send(code::kPlanSave, gbk::encode(u"计划未保存:服务器保存失败,请刷新后再试"));
+                return;
+            }
+            qCInfo(lcHandlers) << s.peer() << "saved a plan:" << result->added << "added," << result->updated
+                               << "updated," << result->deleted << "deleted";
+            s.send(code::kPlanSave, gbk::encode(QStringLiteral("计划已保存:新增%1项,修改%2项,删除%3项")
+                                                    .arg(result->added)
+                                                    .arg(result->updated)
+                                                    .arg(result->deleted)));
+        });
 }
 
 } // namespace korvane::server

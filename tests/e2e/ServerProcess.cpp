@@ -26,6 +26,11 @@ QString ServerProcess::databasePath() const
     return m_dir.filePath(QStringLiteral("server.db"));
 }
 
+qint64 ServerProcess::pid() const
+{
+    return m_process ? m_process->processId() : 0;
+}
+
 bool ServerProcess::running() const
 {
     return m_process && m_process->state() == QProcess::Running;

@@ -49,6 +49,8 @@ public:
     QString log();
 
     bool running() const;
+    // The server's process id (0 when it does not run).
+    qint64 pid() const;
     quint16 port() const { return m_port; }
     QString databasePath() const;
     // A folder for the test's own files, removed with the fixture.
