@@ -14,6 +14,7 @@ Linux), the honest client from 127.0.0.1, as they would come from different mach
 
 import argparse
 import asyncio
+import hashlib
 import os
 import random
 import re
@@ -284,11 +285,11 @@ async def guess100(port, ctx):
         elapsed, checked, refused, result, notice)
 
 
-async def plan41942(port, ctx):
+async def plan(port, items):
     c = await Conn.open(port, source(0))
     await c.login(b"unit01", PASSWORD)
     item = "[&1&]SB10001-01[&1&]unit01[&1&]时[&1&]8/30[&1&]x".encode("gbk")
-    payload = b"unit01[&0&]" + b"\r\n".join([item] * 41942)
+    payload = b"unit01[&0&]" + b"\r\n".join([item] * items)
     start = time.monotonic()
     c.send("计添", payload)
     try:
@@ -299,12 +300,36 @@ async def plan41942(port, ctx):
     return "%s after %.2f s" % (reply, time.monotonic() - start)
 
 
+async def plan41942(port, ctx):
+    return await plan(port, 41942)
+
+
+async def plan500(port, ctx):
+    # As many items as a save may hold, each checked and written.
+    return await plan(port, 500)
+
+
 async def recipients233000(port, ctx):
+    return await message(port, 233000)
+
+
+async def recipients500(port, ctx):
+    return await message(port, 500)
+
+
+async def message(port, count):
     c = await Conn.open(port, source(0))
     await c.login(b"unit01", PASSWORD)
-    recipients = b"|".join([b"u%d" % (i % 10) for i in range(233000)])
+    # A shared file for the message to name.
+    c.send("一备", b"unit01[&0&]C:\\a.txt")
+    await c.wait_for("一传")
+    c.send("一传", b"hello")
+    await c.wait_for("一传")
+    c.send("一完", b"unit01[&0&]" + hashlib.md5(b"hello").hexdigest().encode() + b"[&0&]C:\\a.txt")
+    reference = (await c.wait_for("一完")).split(b"[&0&]")[-1]
+    recipients = b"|".join([b"u%d" % (i % 10) for i in range(count)])
     start = time.monotonic()
-    c.send("企消", b"unit01[&0&]" + recipients + b"[&0&]hi[&0&]x[&0&]nick")
+    c.send("企消", b"unit01[&0&]" + recipients + b"[&0&]hi[&0&]" + reference + b"[&0&]nick")
     try:
         reply = (await c.wait_for("企消", 60)).decode("gbk")
     except ConnectionError:
@@ -374,15 +399,30 @@ async def upload8(port, ctx):
 
     conns = await asyncio.gather(*(one(i) for i in range(8)))
     await asyncio.sleep(2)
-    folder = ctx["database"] + ".uploads"
-    files = os.listdir(folder)
-    held = sum(os.path.getsize(os.path.join(folder, f)) for f in files)
+    held, files = upload_files(ctx)
     for c in conns:
         c.close()
     await asyncio.sleep(1)
-    left = len(os.listdir(folder))
-    return "8 sessions held %d MB of unfinished uploads in %d files; %d files left after they closed" % (
+    left = len(upload_files(ctx)[1])
+    return "8 sessions held %d MB of unfinished uploads in %d files; %d left open after they closed" % (
         held // 1000000, len(files), left)
+
+
+def upload_files(ctx):
+    """The files the server holds open in its upload folder (they may have no name) and their bytes."""
+    folder = os.path.realpath(ctx["database"] + ".uploads") + "/"
+    fds = "/proc/%d/fd" % ctx["pid"]
+    files = []
+    held = 0
+    for fd in os.listdir(fds):
+        try:
+            target = os.readlink(os.path.join(fds, fd))
+            if target.startswith(folder):
+                files.append(target)
+                held += os.stat(os.path.join(fds, fd)).st_size
+        except OSError:
+            pass
+    return held, files
 
 
 async def flood_during_check(port, ctx):
@@ -410,7 +450,9 @@ CASES = {
     "honest200": (honest200, "200 honest concurrent logins"),
     "guess100": (guess100, "100 guesses across connections"),
     "plan41942": (plan41942, "41,942-item plan save"),
+    "plan500": (plan500, "500-item plan save (the most allowed)"),
     "recipients233000": (recipients233000, "233,000-recipient message"),
+    "recipients500": (recipients500, "500-recipient message (the most allowed)"),
     "inflate2mib": (inflate2mib, "3,000 pre-login 2-MiB blocks"),
     "inflate1mib": (inflate1mib, "3,000 pre-login 1-MiB blocks"),
     "archive60": (archive60, "60 sessions, 16 MiB archive, never read"),
@@ -438,7 +480,7 @@ async def run_case(name, exe, demo_db, work):
     attack, title = CASES[name]
     start = time.monotonic()
     try:
-        outcome = await attack(server.port, {"database": database}) if attack else "-"
+        outcome = await attack(server.port, {"database": database, "pid": server.process.pid}) if attack else "-"
     except Exception as error:
         outcome = "driver error: %r" % error
     await asyncio.sleep(max(0.0, 3.0 - (time.monotonic() - start)))

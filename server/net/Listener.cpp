@@ -81,10 +81,13 @@ void Listener::onNewConnection()
 
 bool Listener::admit(const QString& address)
 {
-    // Children in the order they were made: the first one not logged in is the oldest.
+    // Children in the order they were made: the first one not logged in is the oldest. One
+    // whose password is being checked is passed over while there are others: a flood of new
+    // connections must not close a login in progress.
     int fromAddress = 0;
     int beforeLogin = 0;
     Session* oldestBeforeLogin = nullptr;
+    Session* oldestChecking = nullptr;
     for (Session* session : findChildren<Session*>(Qt::FindDirectChildrenOnly)) {
         if (session->closing())
             continue;
@@ -92,10 +95,13 @@ bool Listener::admit(const QString& address)
             ++fromAddress;
         if (!session->user()) {
             ++beforeLogin;
-            if (!oldestBeforeLogin)
-                oldestBeforeLogin = session;
+            Session*& oldest = session->paused() ? oldestChecking : oldestBeforeLogin;
+            if (!oldest)
+                oldest = session;
         }
     }
+    if (!oldestBeforeLogin)
+        oldestBeforeLogin = oldestChecking;
     if (fromAddress >= m_options.maxPerAddress) {
         qCWarning(lcNetwork) << "refused a connection from" << address << ": already" << fromAddress;
         return false;

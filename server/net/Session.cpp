@@ -55,7 +55,9 @@ void Session::send(QByteArrayView code, QByteArrayView payload)
     message.reserve(code.size() + payload.size());
     message.append(code);
     message.append(payload);
-    m_socket->write(Pack(message));
+    const QByteArray block = Pack(message);
+    m_sentThisTurn += block.size();
+    m_socket->write(block);
     // Write now rather than at the next turn of the event loop: nearly every message is the
     // answer the client waits for.
     m_socket->flush();
@@ -158,15 +160,27 @@ void Session::onReadyRead()
     m_reading = true;
     // One small slice at a time, each handled before the next is read, so a session that
     // pauses (a password check) or whose replies wait leaves the rest unread, and no more than
-    // a few blocks are unpacked ahead of their handling.
+    // a few blocks are unpacked ahead of their handling. A turn ends after kTurnBytes (read and
+    // unpacked and sent), and the session continues at the next turn of the event loop: a
+    // client that sends without pause, or asks for many large replies at once, does not keep
+    // the others waiting.
+    qint64 turn = 0;
+    m_sentThisTurn = 0;
     while (!m_closing && !m_paused && !m_holding) {
+        if (turn + m_sentThisTurn >= kTurnBytes) {
+            QMetaObject::invokeMethod(this, &Session::onReadyRead, Qt::QueuedConnection);
+            break;
+        }
         if (!m_pending.isEmpty()) {
-            processPending();
+            const QByteArray message = m_pending.dequeue();
+            turn += message.size();
+            dispatch(message);
             continue;
         }
         const QByteArray bytes = m_socket->read(kReadSliceBytes);
         if (bytes.isEmpty() || !take(bytes))
             break;
+        turn += bytes.size();
     }
     m_reading = false;
     if (m_closing)
@@ -204,12 +218,6 @@ bool Session::take(QByteArrayView bytes)
         return false;
     }
     return true;
-}
-
-void Session::processPending()
-{
-    while (!m_paused && !m_closing && !m_holding && !m_pending.isEmpty())
-        dispatch(m_pending.dequeue());
 }
 
 void Session::dispatch(const QByteArray& bytes)

@@ -48,6 +48,7 @@ public:
     static constexpr qsizetype kHoldUnsentBytes = 1024 * 1024;
     static constexpr qsizetype kReadBufferBytes = 64 * 1024;
     static constexpr qsizetype kReadSliceBytes = 4 * 1024;
+    static constexpr qsizetype kTurnBytes = 256 * 1024;
 
     // Timeouts of a session, in milliseconds; 0 turns one off.
     struct Timeouts
@@ -89,6 +90,7 @@ public:
     // done on another thread (a password hash) keeps the order of the client's messages.
     void pause();
     void resume();
+    bool paused() const { return m_paused; }
 
     // Closes the connection; the session is deleted soon after.
     void close();
@@ -111,7 +113,6 @@ private:
     // Reports the unsent bytes to the budget and holds or releases reading by them.
     void checkUnsent();
     void onDisconnected();
-    void processPending();
     void dispatch(const QByteArray& message);
 
     QTcpSocket* m_socket;
@@ -128,6 +129,7 @@ private:
     qint64 m_inflated = 0;       // bytes unpacked while not logged in
     bool m_holding = false;      // too many replies unsent: not read until they drain
     bool m_reading = false;      // in onReadyRead (it is not entered again from a handler)
+    qint64 m_sentThisTurn = 0;   // bytes sent since onReadyRead began
     QTimer m_loginIdle;
     QTimer m_blockTimer;
 
