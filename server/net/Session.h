@@ -47,7 +47,7 @@ public:
     static constexpr qsizetype kMaxUnsentBytes = 32 * 1024 * 1024;
     static constexpr qsizetype kHoldUnsentBytes = 1024 * 1024;
     static constexpr qsizetype kReadBufferBytes = 64 * 1024;
-    static constexpr qsizetype kReadSliceBytes = 4 * 1024;
+    static constexpr qsizetype kReadSliceBytes = 1024;
     static constexpr qsizetype kTurnBytes = 256 * 1024;
 
     // Timeouts of a session, in milliseconds; 0 turns one off.
