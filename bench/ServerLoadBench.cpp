@@ -225,10 +225,11 @@ quint16 startServer(QProcess& server, const QString& exe, const QString& db)
     environment.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("korvane.server*.info=false"));
     server.setProcessEnvironment(environment);
     // Every session comes from this one address and logs in at once: lift the limits per
-    // address and before login above the sessions measured.
+    // address, before login and on queued password checks above the sessions measured.
     server.start(exe, {QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0"), QStringLiteral("--db"), db,
                        QStringLiteral("--max-per-address"), QStringLiteral("1000"),
-                       QStringLiteral("--max-before-login"), QStringLiteral("1000")});
+                       QStringLiteral("--max-before-login"), QStringLiteral("1000"),
+                       QStringLiteral("--max-queued-checks"), QStringLiteral("1000")});
     if (!server.waitForStarted() || !server.waitForReadyRead(30000))
         fail("the server did not start");
     const QRegularExpressionMatch match =

@@ -9,7 +9,8 @@ namespace korvane::server {
 Server::Server(const ServerOptions& options, const Database& db, QObject* parent)
     : QObject(parent),
       m_options(options),
-      m_context(options, db, m_sessions, m_slowWork),
+      m_storeWork(options.databasePath, db),
+      m_context(options, db, m_sessions, m_slowWork, m_storeWork),
       m_accounts(m_context),
       m_tree(m_context),
       m_archives(m_context),
@@ -27,6 +28,7 @@ Server::Server(const ServerOptions& options, const Database& db, QObject* parent
       m_historyPruner(options.databasePath, RetentionRule{options.historyKeepAllDays}, m_context.clock),
       m_listener(m_router, m_sessions, options)
 {
+    UploadBuffer::prepareFolder(m_context.uploadFolder);
     m_accounts.install(m_router);
     m_tree.install(m_router);
     m_archives.install(m_router);

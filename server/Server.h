@@ -8,6 +8,7 @@
 #include "handlers/ScheduleRunner.h"
 #include "handlers/ServerContext.h"
 #include "handlers/ShareHandler.h"
+#include "handlers/StoreWork.h"
 #include "handlers/TreeHandler.h"
 #include "handlers/UpdateHandler.h"
 #include "net/Listener.h"
@@ -26,8 +27,8 @@ class Database;
 
 // The server put together: the listener, the table of codes with the handler of each area, and
 // what runs on its own (the level watcher, the plan schedule). Everything runs on the thread
-// that created it, except password hashing (SlowWork) and the thinning out of old archive
-// versions (HistoryPruner).
+// that created it, except password hashing (SlowWork), large database writes (StoreWork) and
+// the thinning out of old archive versions (HistoryPruner).
 class Server : public QObject
 {
 public:
@@ -43,6 +44,7 @@ private:
     const ServerOptions& m_options;
     SessionRegistry m_sessions;
     SlowWork m_slowWork;
+    StoreWork m_storeWork;
     ServerContext m_context;
     Router m_router;
     AccountHandler m_accounts;

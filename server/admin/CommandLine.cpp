@@ -24,6 +24,11 @@ int* limitOption(ServerOptions& o, const QString& word)
         {QLatin1StringView("--max-before-login"), &o.maxBeforeLogin},
         {QLatin1StringView("--max-plan-items"), &o.maxPlanItems},
         {QLatin1StringView("--max-recipients"), &o.maxRecipients},
+        {QLatin1StringView("--max-queued-checks"), &o.maxQueuedChecks},
+        {QLatin1StringView("--login-failures"), &o.loginFailures},
+        {QLatin1StringView("--login-backoff-max-seconds"), &o.loginBackoffMaxSeconds},
+        {QLatin1StringView("--max-inflate-before-login-mib"), &o.maxInflateBeforeLoginMib},
+        {QLatin1StringView("--max-unsent-mib"), &o.maxUnsentMib},
     };
     for (const auto& [name, field] : limits) {
         if (word == name)
@@ -76,6 +81,17 @@ QString UsageText()
         "  --max-before-login N    connections not logged in; one more closes the oldest of them (default 200)\n"
         "  --max-plan-items N      items in one plan save (default 500)\n"
         "  --max-recipients N      recipient names of one shared message (default 500)\n"
+        "  --max-queued-checks N   password checks waiting at once; a login beyond them is refused with\n"
+        "                          \"server busy\" (default 256)\n"
+        "  --login-failures N      failed logins of one account, or from one address, before further\n"
+        "                          attempts are refused for 1 s, then 2 s, 4 s, ... until one succeeds\n"
+        "                          (default 5)\n"
+        "  --login-backoff-max-seconds N  the longest of those waits (default 900)\n"
+        "  --max-inflate-before-login-mib N  MiB a connection may unpack before it logs in; beyond them\n"
+        "                          it is closed (default 4)\n"
+        "  --max-unsent-mib N      MiB of replies waiting to be sent, all sessions together; beyond them\n"
+        "                          the sessions holding the most are closed (default 256). A session with\n"
+        "                          more than 1 MiB waiting is not read until its client reads\n"
         "\n"
         "admin commands:\n"
         "  user add NAME PASSWORD NICKNAME [LEVEL [QQ]]   (PASSWORD - reads it from standard input)\n"

@@ -13,6 +13,15 @@
 
 namespace korvane::server {
 
+AccountHandler::AccountHandler(ServerContext& context)
+    : m_context(context), m_throttle(context.options.loginFailures, context.options.loginBackoffMaxSeconds)
+{}
+
+bool AccountHandler::checksFull() const
+{
+    return m_context.slowWork.waiting() >= m_context.options.maxQueuedChecks;
+}
+
 void AccountHandler::install(Router& router)
 {
     router.add(code::kVersion, Access::Anyone, [this](Session& s, QByteArrayView) { version(s); });
@@ -31,6 +40,26 @@ void AccountHandler::login(Session& session, QByteArrayView payload)
     const QList<QByteArray> lines = Fields(payload, kLineSeparator);
     const QByteArray name = lines.value(0);
     const QByteArray password = lines.value(1);
+    // Refused without a check: the answer looks like a failed login, with the reason.
+    const auto refuse = [&session](QStringView reason) {
+        session.logOut();
+        session.notice(NoticeIcon::Stop, reason);
+        session.send(code::kLogin, gbk::encode(u"假"));
+        if (++session.failedLogins() >= kMaxFailedLogins)
+            session.close();
+    };
+    if (const int wait = m_throttle.waitSeconds(name, session.address()); wait > 0) {
+        qCInfo(lcHandlers) << session.peer() << "login of" << gbk::decode(name) << "refused for" << wait
+                           << "s after failed ones";
+        refuse(QStringLiteral("登录失败次数过多,请%1秒后再试").arg(wait));
+        return;
+    }
+    if (checksFull()) {
+        qCWarning(lcHandlers) << session.peer() << "login refused:" << m_context.slowWork.waiting()
+                              << "password checks wait";
+        refuse(u"服务器忙,请稍后再登录");
+        return;
+    }
     const std::optional<UserRecord> user = name.isEmpty() ? std::nullopt : m_context.users.find(name);
     // An unknown name is checked against nothing but still costs a hash, so that answers do
     // not tell which names exist.
@@ -44,7 +73,7 @@ void AccountHandler::login(Session& session, QByteArrayView payload)
             }
             return PasswordHash::verify(stored, password);
         },
-        [this, name](Session& s, bool ok) {
+        [this, name, address = session.address()](Session& s, bool ok) {
             // Read the account again: it may have changed while the hash was checked.
             const std::optional<UserRecord> current = ok ? m_context.users.find(name) : std::nullopt;
             if (!current) {
@@ -52,6 +81,7 @@ void AccountHandler::login(Session& session, QByteArrayView payload)
                 // logged-out look for it.
                 s.logOut();
                 const int failures = ++s.failedLogins();
+                m_throttle.failed(name, address);
                 qCInfo(lcHandlers) << s.peer() << "failed login" << gbk::decode(name);
                 s.notice(NoticeIcon::Stop, u"用户名或密码错误,请重新输入");
                 s.send(code::kLogin, gbk::encode(u"假"));
@@ -60,6 +90,7 @@ void AccountHandler::login(Session& session, QByteArrayView payload)
                 return;
             }
             s.failedLogins() = 0;
+            m_throttle.succeeded(name, address);
             s.logIn(LoggedInUser{current->name, current->nickname, current->level});
             qCInfo(lcHandlers) << s.peer() << "logged in as" << gbk::decode(name) << current->level;
             s.send(code::kLogin, gbk::encode(u"成功") + kLineSeparator.toByteArray() + current->nickname
@@ -87,6 +118,10 @@ void AccountHandler::registerUser(Session& session, QByteArrayView payload)
     }
     if (m_context.users.find(name)) {
         session.notice(NoticeIcon::Stop, u"用户名已存在,请换一个用户名");
+        return;
+    }
+    if (checksFull()) {
+        session.notice(NoticeIcon::Stop, u"服务器忙,账号未创建,请稍后再试");
         return;
     }
     m_context.slowWork.run<QByteArray>(
@@ -126,6 +161,10 @@ void AccountHandler::changePassword(Session& session, QByteArrayView payload)
     const std::optional<UserRecord> user = m_context.users.find(lines[0]);
     if (!user) {
         session.notice(NoticeIcon::Stop, u"账号不存在");
+        return;
+    }
+    if (checksFull()) {
+        session.notice(NoticeIcon::Stop, u"服务器忙,未修改,请稍后再试");
         return;
     }
     struct Outcome

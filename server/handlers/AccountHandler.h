@@ -1,5 +1,7 @@
 #pragma once
 
+#include "handlers/LoginThrottle.h"
+
 #include <QByteArrayView>
 
 namespace korvane::server {
@@ -12,7 +14,7 @@ struct ServerContext;
 class AccountHandler
 {
 public:
-    explicit AccountHandler(ServerContext& context) : m_context(context) {}
+    explicit AccountHandler(ServerContext& context);
     void install(Router& router);
 
     // Failed logins after which a connection is closed.
@@ -23,8 +25,11 @@ private:
     void login(Session& session, QByteArrayView payload);
     void registerUser(Session& session, QByteArrayView payload);
     void changePassword(Session& session, QByteArrayView payload);
+    // True when as many password checks wait as the server allows: the request is refused.
+    bool checksFull() const;
 
     ServerContext& m_context;
+    LoginThrottle m_throttle;
 };
 
 } // namespace korvane::server

@@ -3,6 +3,7 @@
 #include "handlers/HandlerLog.h"
 #include "handlers/Permissions.h"
 #include "handlers/ServerContext.h"
+#include "handlers/StoreWork.h"
 #include "handlers/StrippedArchive.h"
 #include "net/Payload.h"
 #include "net/Router.h"
@@ -60,12 +61,27 @@ void ArchiveHandler::beginDownload(Session& session)
     }
     if (!browsableDevice(session, download.deviceId))
         return;
-    const std::optional<ArchiveRecord> archive = m_context.devices.archive(download.deviceId);
-    download.content = archive ? archive->content : QByteArray();
-    download.digest = archive ? archive->digest : DigestText({});
+    std::tie(download.content, download.digest) = snapshot(download.deviceId);
     download.offset = 0;
     download.sending = true;
-    session.send(code::kFileBegin, QByteArray::number(download.content.size()));
+    session.send(code::kFileBegin, QByteArray::number(download.content->size()));
+}
+
+std::pair<std::shared_ptr<const QByteArray>, QByteArray> ArchiveHandler::snapshot(qint64 deviceId)
+{
+    const QByteArray current = m_context.devices.archiveDigest(deviceId);
+    const auto cached = m_snapshots.constFind(deviceId);
+    if (cached != m_snapshots.cend() && cached->digest == current) {
+        if (std::shared_ptr<const QByteArray> content = cached->content.lock())
+            return {content, current};
+    }
+    // Entries whose downloads have all ended are forgotten, so the table stays small.
+    m_snapshots.removeIf([](const auto& entry) { return entry.value().content.expired(); });
+    const std::optional<ArchiveRecord> archive = m_context.devices.archive(deviceId);
+    auto content = std::make_shared<const QByteArray>(archive ? archive->content : QByteArray());
+    const QByteArray digest = archive ? archive->digest : DigestText({});
+    m_snapshots.insert(deviceId, Snapshot{digest, content});
+    return {content, digest};
 }
 
 void ArchiveHandler::nextPiece(Session& session)
@@ -73,15 +89,15 @@ void ArchiveHandler::nextPiece(Session& session)
     DownloadState& download = session.download();
     if (!download.sending)
         return;
-    if (download.offset >= download.content.size()) {
+    if (download.offset >= download.content->size()) {
         const QByteArray digest = download.digest;
         download.sending = false;
-        download.content.clear();
+        download.content.reset();
         session.send(code::kFileDone, digest);
         return;
     }
-    const qsizetype length = qMin<qsizetype>(m_context.options.pieceSize, download.content.size() - download.offset);
-    const QByteArrayView piece = QByteArrayView(download.content).sliced(download.offset, length);
+    const qsizetype length = qMin<qsizetype>(m_context.options.pieceSize, download.content->size() - download.offset);
+    const QByteArrayView piece = QByteArrayView(*download.content).sliced(download.offset, length);
     download.offset += length;
     session.send(code::kFilePiece, piece);
 }
@@ -104,6 +120,12 @@ void ArchiveHandler::beginUpload(Session& session, QByteArrayView payload)
         session.notice(NoticeIcon::Stop, u"权限等级不够,不能保存该设备的档案");
         return;
     }
+    upload.received = std::make_unique<UploadBuffer>();
+    if (!upload.received->open(m_context.uploadFolder)) {
+        upload.reset();
+        session.notice(NoticeIcon::Stop, u"服务器保存档案失败,请稍后再试");
+        return;
+    }
     upload.active = true;
     upload.deviceId = device->id;
     session.send(code::kUploadPiece);
@@ -114,12 +136,16 @@ void ArchiveHandler::chunk(Session& session, QByteArrayView payload)
     UploadState& upload = session.archiveUpload();
     if (!upload.active)
         return;
-    if (upload.received.size() + payload.size() > kMaxArchiveBytes) {
+    if (upload.received->size() + payload.size() > kMaxArchiveBytes) {
         upload.reset();
         session.notice(NoticeIcon::Stop, u"档案文件超过16MB,未保存");
         return;
     }
-    upload.received.append(payload);
+    if (!upload.received->append(payload)) {
+        upload.reset();
+        session.notice(NoticeIcon::Stop, u"服务器保存档案失败,请稍后再试");
+        return;
+    }
     session.send(code::kUploadPiece);
 }
 
@@ -130,11 +156,14 @@ void ArchiveHandler::endUpload(Session& session, QByteArrayView payload)
     UploadState& upload = session.archiveUpload();
     if (!upload.active)
         return;
-    const QByteArray received = std::move(upload.received);
+    const QByteArray digest = upload.received->digestText();
+    // Read back and stored by the database thread: the content is in memory only while it is
+    // written.
+    std::shared_ptr<UploadBuffer> received(std::move(upload.received));
     const qint64 deviceId = upload.deviceId;
     upload.reset();
     const QList<QByteArray> fields = Fields(payload, kFieldSeparator);
-    if (fields.value(0) != DigestText(received)) {
+    if (fields.value(0) != digest) {
         qCWarning(lcHandlers) << session.peer() << "archive upload of device" << deviceId << "failed its digest";
         session.notice(NoticeIcon::Stop, u"档案上传校验失败,未保存,请重新保存");
         return;
@@ -150,15 +179,25 @@ void ArchiveHandler::endUpload(Session& session, QByteArrayView payload)
         session.notice(NoticeIcon::Stop, u"权限等级不够,不能保存该设备的档案");
         return;
     }
-    const StrippedArchive archive = StripShownColumns(received);
-    if (!m_context.devices.saveArchive(deviceId, archive.content, archive.shown, session.user()->name)) {
-        session.notice(NoticeIcon::Stop, u"服务器保存档案失败,请稍后再试");
-        return;
-    }
-    qCInfo(lcHandlers) << session.peer() << "saved the archive of device" << deviceId << archive.content.size()
-                       << "bytes";
-    session.notice(NoticeIcon::Information, u"档案保存成功");
-    session.send(code::kArchiveTaken);
+    m_context.storeWork.run<bool>(
+        session,
+        [deviceId, received, user = session.user()->name, clockFile = m_context.options.clockFile](const Database& db) mutable {
+            const std::optional<QByteArray> content = received->readAll();
+            received.reset(); // the file is removed now, not when the work is destroyed
+            if (!content)
+                return false;
+            const StrippedArchive archive = StripShownColumns(*content);
+            return DeviceStore(db, ServerClock(clockFile)).saveArchive(deviceId, archive.content, archive.shown, user);
+        },
+        [deviceId, size = received->size()](Session& s, bool saved) {
+            if (!saved) {
+                s.notice(NoticeIcon::Stop, u"服务器保存档案失败,请稍后再试");
+                return;
+            }
+            qCInfo(lcHandlers) << s.peer() << "saved the archive of device" << deviceId << "from" << size << "bytes";
+            s.notice(NoticeIcon::Information, u"档案保存成功");
+            s.send(code::kArchiveTaken);
+        });
 }
 
 } // namespace korvane::server

@@ -2,8 +2,11 @@
 
 #include "store/DeviceStore.h"
 
+#include <QByteArray>
 #include <QByteArrayView>
+#include <QHash>
 
+#include <memory>
 #include <optional>
 
 namespace korvane::server {
@@ -33,8 +36,17 @@ private:
     // The device that a request names, when the session's user may browse it; tells the user
     // why otherwise.
     std::optional<DeviceRecord> browsableDevice(Session& session, qint64 id);
+    // The current archive of a device with its digest, shared with every download of the
+    // same version in progress: many sessions fetching one large archive hold it once.
+    std::pair<std::shared_ptr<const QByteArray>, QByteArray> snapshot(qint64 deviceId);
 
+    struct Snapshot
+    {
+        QByteArray digest;
+        std::weak_ptr<const QByteArray> content;
+    };
     ServerContext& m_context;
+    QHash<qint64, Snapshot> m_snapshots; // by device; an entry lives while a download holds it
 };
 
 } // namespace korvane::server

@@ -4,6 +4,7 @@
 #include "handlers/Permissions.h"
 #include "handlers/PlanSchedule.h"
 #include "handlers/ServerContext.h"
+#include "handlers/StoreWork.h"
 #include "net/Payload.h"
 #include "net/Router.h"
 #include "net/Session.h"
@@ -12,6 +13,8 @@
 #include "text/SplitText.h"
 #include "text/Trim.h"
 #include "wire/MessageCodes.h"
+
+#include <QScopeGuard>
 
 namespace korvane::server {
 
@@ -32,6 +35,16 @@ QByteArray PlanHandler::ItemsText(const QList<PlanItem>& items)
     return Join(lines, kLineSeparator);
 }
 
+QList<DeviceRecord> PlanHandler::devicesNamed(QByteArrayView text) const
+{
+    if (!m_named)
+        return m_context.devices.findByText(text);
+    const auto known = m_named->constFind(text.toByteArray());
+    if (known != m_named->cend())
+        return *known;
+    return *m_named->insert(text.toByteArray(), m_context.devices.findByText(text));
+}
+
 bool PlanHandler::allowed(Session& session, QByteArrayView deviceText, bool change) const
 {
     const int level = session.user()->level;
@@ -40,7 +53,7 @@ bool PlanHandler::allowed(Session& session, QByteArrayView deviceText, bool chan
     // A plan is keyed by its device text, and the text may name devices of several units (a
     // name they share): the plan is theirs together, so only a session that may see (or change)
     // every one of them may see (or change) it. A text that names no device is nobody's plan.
-    const QList<DeviceRecord> devices = m_context.devices.findByText(deviceText);
+    const QList<DeviceRecord> devices = devicesNamed(deviceText);
     if (devices.isEmpty())
         return false;
     for (const DeviceRecord& device : devices) {
@@ -80,7 +93,7 @@ void PlanHandler::read(Session& session, QByteArrayView payload)
     const qsizetype separator = text.indexOf(kFieldSeparator);
     const QByteArrayView deviceText =
         separator < 0 ? QByteArrayView() : text.sliced(separator + kFieldSeparator.size());
-    const qsizetype named = m_context.devices.findByText(deviceText).size();
+    const qsizetype named = devicesNamed(deviceText).size();
     if (named == 0) {
         session.notice(NoticeIcon::Stop, u"设备不存在,请刷新设备列表");
         return;
@@ -124,7 +137,7 @@ std::variant<PlanChange, QString> PlanHandler::parseItem(QByteArrayView text, Se
         return change;
     }
     // A plan of no device would never fire: its reminders go only for devices that exist.
-    const qsizetype named = m_context.devices.findByText(item.deviceText).size();
+    const qsizetype named = devicesNamed(item.deviceText).size();
     if (named == 0)
         return QStringLiteral("设备不存在");
     // A new or changed item names one device: a name several devices share is ambiguous.
@@ -162,6 +175,8 @@ void PlanHandler::save(Session& session, QByteArrayView payload)
     }
     QList<PlanChange> changes;
     int number = 0;
+    m_named.emplace();
+    const auto forget = qScopeGuard([this] { m_named.reset(); });
     for (const QByteArrayView line : lines) {
         ++number;
         auto parsed = parseItem(line, session);
@@ -174,17 +189,21 @@ void PlanHandler::save(Session& session, QByteArrayView payload)
             continue; // added and marked before it was ever saved: nothing to delete
         changes.append(change);
     }
-    const std::optional<PlanSaveResult> result = m_context.plans.apply(changes, session.user()->name);
-    if (!result) {
-        session.send(code::kPlanSave, gbk::encode(u"计划未保存:服务器保存失败,请刷新后再试"));
-        return;
-    }
-    qCInfo(lcHandlers) << session.peer() << "saved a plan:" << result->added << "added," << result->updated
-                       << "updated," << result->deleted << "deleted";
-    session.send(code::kPlanSave, gbk::encode(QStringLiteral("计划已保存:新增%1项,修改%2项,删除%3项")
-                                                  .arg(result->added)
-                                                  .arg(result->updated)
-                                                  .arg(result->deleted)));
+    m_context.storeWork.run<std::optional<PlanSaveResult>>(
+        session,
+        [changes, user = session.user()->name](const Database& db) { return PlanStore(db).apply(changes, user); },
+        [](Session& s, std::optional<PlanSaveResult> result) {
+            if (!result) {
+                s.send(code::kPlanSave, gbk::encode(u"计划未保存:服务器保存失败,请刷新后再试"));
+                return;
+            }
+            qCInfo(lcHandlers) << s.peer() << "saved a plan:" << result->added << "added," << result->updated
+                               << "updated," << result->deleted << "deleted";
+            s.send(code::kPlanSave, gbk::encode(QStringLiteral("计划已保存:新增%1项,修改%2项,删除%3项")
+                                                    .arg(result->added)
+                                                    .arg(result->updated)
+                                                    .arg(result->deleted)));
+        });
 }
 
 } // namespace korvane::server

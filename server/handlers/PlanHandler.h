@@ -1,12 +1,15 @@
 #pragma once
 
+#include "store/DeviceStore.h"
 #include "store/PlanStore.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QDateTime>
+#include <QHash>
 #include <QString>
 
+#include <optional>
 #include <variant>
 
 namespace korvane::server {
@@ -40,13 +43,18 @@ private:
     void save(Session& session, QByteArrayView payload);
 
     // Whether the user may see (or, with `change`, edit) the plan of a device text. A text that
-    // names no device is a free plan that any user with a level may use.
+    // names no device is nobody's plan.
     bool allowed(Session& session, QByteArrayView deviceText, bool change) const;
+
+    // The devices a text names (by number or name). While a save is checked, each text is looked
+    // up once, however many of its items name it.
+    QList<DeviceRecord> devicesNamed(QByteArrayView text) const;
 
     // The change one item of "计添" asks for, or the reason it is refused.
     std::variant<PlanChange, QString> parseItem(QByteArrayView text, Session& session) const;
 
     ServerContext& m_context;
+    mutable std::optional<QHash<QByteArray, QList<DeviceRecord>>> m_named; // set while a save is checked
 };
 
 } // namespace korvane::server

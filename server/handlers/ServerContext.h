@@ -2,6 +2,7 @@
 
 #include "core/ServerClock.h"
 #include "core/ServerOptions.h"
+#include "net/UploadBuffer.h"
 #include "store/DeviceStore.h"
 #include "store/OrgStore.h"
 #include "store/PlanStore.h"
@@ -17,12 +18,14 @@ namespace korvane::server {
 class Database;
 class SessionRegistry;
 class SlowWork;
+class StoreWork;
 
 // What every handler works with: the options, the stores, the open sessions, the slow-work
-// pool and the clock.
+// pool, the thread for large database writes and the clock.
 struct ServerContext
 {
-    ServerContext(const ServerOptions& options, const Database& db, SessionRegistry& sessions, SlowWork& slowWork)
+    ServerContext(const ServerOptions& options, const Database& db, SessionRegistry& sessions, SlowWork& slowWork,
+                  StoreWork& storeWork)
         : options(options),
           db(db),
           users(db),
@@ -32,7 +35,9 @@ struct ServerContext
           plans(db),
           sessions(sessions),
           slowWork(slowWork),
-          clock(ServerClock(options.clockFile))
+          storeWork(storeWork),
+          clock(ServerClock(options.clockFile)),
+          uploadFolder(UploadBuffer::folderFor(options.databasePath))
     {}
 
     const ServerOptions& options;
@@ -44,7 +49,9 @@ struct ServerContext
     PlanStore plans;
     SessionRegistry& sessions;
     SlowWork& slowWork;
+    StoreWork& storeWork; // large database writes, off the server's thread
     std::function<QDateTime()> clock; // the server's local time
+    QString uploadFolder;             // where unfinished uploads are kept (the server makes it at start)
 };
 
 } // namespace korvane::server

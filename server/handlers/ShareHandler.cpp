@@ -2,6 +2,7 @@
 
 #include "handlers/HandlerLog.h"
 #include "handlers/ServerContext.h"
+#include "handlers/StoreWork.h"
 #include "net/Payload.h"
 #include "net/Router.h"
 #include "net/Session.h"
@@ -89,6 +90,12 @@ void ShareHandler::beginUpload(Session& session, QByteArrayView payload)
         session.notice(NoticeIcon::Stop, u"文件名不可用,未上传");
         return;
     }
+    upload.received = std::make_unique<UploadBuffer>();
+    if (!upload.received->open(m_context.uploadFolder)) {
+        upload.reset();
+        session.notice(NoticeIcon::Stop, u"服务器保存文件失败,请稍后再试");
+        return;
+    }
     upload.active = true;
     upload.fileName = name;
     session.send(code::kSharePiece);
@@ -99,13 +106,18 @@ void ShareHandler::chunk(Session& session, QByteArrayView payload)
     UploadState& upload = session.shareUpload();
     if (!upload.active)
         return;
-    if (upload.received.size() + payload.size() > kMaxSharedFileBytes) {
+    if (upload.received->size() + payload.size() > kMaxSharedFileBytes) {
         upload.reset();
         session.notice(NoticeIcon::Stop, u"分享文件超过64MB,未上传");
         session.send(code::kShareDone, gbk::encode(u"失败[&0&]文件过大"));
         return;
     }
-    upload.received.append(payload);
+    if (!upload.received->append(payload)) {
+        upload.reset();
+        session.notice(NoticeIcon::Stop, u"服务器保存文件失败,请稍后再试");
+        session.send(code::kShareDone, gbk::encode(u"失败[&0&]保存失败"));
+        return;
+    }
     session.send(code::kSharePiece);
 }
 
@@ -115,24 +127,36 @@ void ShareHandler::endUpload(Session& session, QByteArrayView payload)
     UploadState& upload = session.shareUpload();
     if (!upload.active)
         return;
-    const QByteArray received = std::move(upload.received);
+    const QByteArray digest = upload.received->digestText();
+    // Read back and stored by the database thread: the content is in memory only while it is
+    // written.
+    std::shared_ptr<UploadBuffer> received(std::move(upload.received));
     const QByteArray name = upload.fileName;
     upload.reset();
     const QList<QByteArray> fields = Fields(payload, kFieldSeparator);
-    if (fields.value(1) != DigestText(received)) {
+    if (fields.value(1) != digest) {
         session.notice(NoticeIcon::Stop, u"文件上传校验失败,请重新分享");
         session.send(code::kShareDone, gbk::encode(u"失败[&0&]校验失败"));
         return;
     }
-    const std::optional<QByteArray> reference = m_context.shares.addFile(session.user()->name, name, received);
-    if (!reference) {
-        session.notice(NoticeIcon::Stop, u"服务器保存文件失败,请稍后再试");
-        session.send(code::kShareDone, gbk::encode(u"失败[&0&]保存失败"));
-        return;
-    }
-    qCInfo(lcHandlers) << session.peer() << "shared" << gbk::decode(name) << received.size() << "bytes as"
-                       << *reference;
-    session.send(code::kShareDone, gbk::encode(u"成功") + kFieldSeparator.toByteArray() + *reference);
+    m_context.storeWork.run<std::optional<QByteArray>>(
+        session,
+        [received, user = session.user()->name, name](const Database& db) mutable -> std::optional<QByteArray> {
+            const std::optional<QByteArray> content = received->readAll();
+            received.reset(); // the file is removed now, not when the work is destroyed
+            if (!content)
+                return std::nullopt;
+            return ShareStore(db).addFile(user, name, *content);
+        },
+        [name, size = received->size()](Session& s, std::optional<QByteArray> reference) {
+            if (!reference) {
+                s.notice(NoticeIcon::Stop, u"服务器保存文件失败,请稍后再试");
+                s.send(code::kShareDone, gbk::encode(u"失败[&0&]保存失败"));
+                return;
+            }
+            qCInfo(lcHandlers) << s.peer() << "shared" << gbk::decode(name) << size << "bytes as" << *reference;
+            s.send(code::kShareDone, gbk::encode(u"成功") + kFieldSeparator.toByteArray() + *reference);
+        });
 }
 
 // "企消": userName [&0&] recipients [&0&] content [&0&] fileId [&0&] nickname. The message is

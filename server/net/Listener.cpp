@@ -10,7 +10,11 @@
 namespace korvane::server {
 
 Listener::Listener(const Router& router, SessionRegistry& sessions, const ServerOptions& options, QObject* parent)
-    : QObject(parent), m_router(router), m_sessions(sessions), m_options(options)
+    : QObject(parent),
+      m_router(router),
+      m_sessions(sessions),
+      m_options(options),
+      m_replies(qint64(options.maxUnsentMib) * 1024 * 1024)
 {
     connect(&m_tcp, &QTcpServer::newConnection, this, &Listener::onNewConnection);
 }
@@ -68,7 +72,8 @@ void Listener::onNewConnection()
             continue;
         }
         const Session::Timeouts timeouts{m_options.loginIdleSeconds * 1000, m_options.blockSeconds * 1000};
-        auto* session = new Session(socket, m_router, timeouts, this);
+        const Session::Bounds bounds{qint64(m_options.maxInflateBeforeLoginMib) * 1024 * 1024, &m_replies};
+        auto* session = new Session(socket, m_router, timeouts, bounds, this);
         m_sessions.add(session);
         connect(session, &Session::closed, this, [this](Session* s) { m_sessions.remove(s); });
     }
@@ -76,10 +81,13 @@ void Listener::onNewConnection()
 
 bool Listener::admit(const QString& address)
 {
-    // Children in the order they were made: the first one not logged in is the oldest.
+    // Children in the order they were made: the first one not logged in is the oldest. One
+    // whose password is being checked is passed over while there are others: a flood of new
+    // connections must not close a login in progress.
     int fromAddress = 0;
     int beforeLogin = 0;
     Session* oldestBeforeLogin = nullptr;
+    Session* oldestChecking = nullptr;
     for (Session* session : findChildren<Session*>(Qt::FindDirectChildrenOnly)) {
         if (session->closing())
             continue;
@@ -87,10 +95,13 @@ bool Listener::admit(const QString& address)
             ++fromAddress;
         if (!session->user()) {
             ++beforeLogin;
-            if (!oldestBeforeLogin)
-                oldestBeforeLogin = session;
+            Session*& oldest = session->paused() ? oldestChecking : oldestBeforeLogin;
+            if (!oldest)
+                oldest = session;
         }
     }
+    if (!oldestBeforeLogin)
+        oldestBeforeLogin = oldestChecking;
     if (fromAddress >= m_options.maxPerAddress) {
         qCWarning(lcNetwork) << "refused a connection from" << address << ": already" << fromAddress;
         return false;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/ServerOptions.h"
+#include "net/ReplyBudget.h"
 
 #include <QObject>
 #include <QString>
@@ -15,8 +16,8 @@ class SessionRegistry;
 // sessions are registered in `sessions` while they are open. Connections beyond kMaxSessions
 // are refused, and so are connections from an address that already holds options.maxPerAddress.
 // When options.maxBeforeLogin connections have not logged in, a new one closes the oldest of
-// them: idle connections cannot keep an honest client from logging in. Sessions end with the
-// listener.
+// them: idle connections cannot keep an honest client from logging in. The replies waiting in
+// all sessions together are bounded by options.maxUnsentMib. Sessions end with the listener.
 class Listener : public QObject
 {
 public:
@@ -38,6 +39,7 @@ private:
     const Router& m_router;
     SessionRegistry& m_sessions;
     const ServerOptions& m_options;
+    ReplyBudget m_replies;
     QTcpServer m_tcp;
 };
 

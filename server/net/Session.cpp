@@ -1,6 +1,7 @@
 #include "net/Session.h"
 
 #include "net/NetworkLog.h"
+#include "net/ReplyBudget.h"
 #include "net/Router.h"
 #include "net/WireLog.h"
 #include "text/Gbk.h"
@@ -11,10 +12,13 @@
 
 namespace korvane::server {
 
-Session::Session(QTcpSocket* socket, const Router& router, Timeouts timeouts, QObject* parent)
-    : QObject(parent), m_socket(socket), m_router(router), m_timeouts(timeouts)
+Session::Session(QTcpSocket* socket, const Router& router, Timeouts timeouts, Bounds bounds, QObject* parent)
+    : QObject(parent), m_socket(socket), m_router(router), m_timeouts(timeouts), m_bounds(bounds)
 {
     m_socket->setParent(this);
+    // Qt stops reading from the network when this much waits unread; what the session does not
+    // take stays in the kernel's buffers and then with the sender.
+    m_socket->setReadBufferSize(kReadBufferBytes);
     m_socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     m_address = m_socket->peerAddress().toString();
     m_peer = QStringLiteral("%1:%2").arg(m_address).arg(m_socket->peerPort());
@@ -31,6 +35,7 @@ Session::Session(QTcpSocket* socket, const Router& router, Timeouts timeouts, QO
     if (m_timeouts.loginIdleMs > 0)
         m_loginIdle.start(m_timeouts.loginIdleMs);
     connect(m_socket, &QTcpSocket::readyRead, this, &Session::onReadyRead);
+    connect(m_socket, &QTcpSocket::bytesWritten, this, &Session::onBytesWritten);
     connect(m_socket, &QTcpSocket::disconnected, this, &Session::onDisconnected);
     connect(m_socket, &QTcpSocket::errorOccurred, this, [this](QAbstractSocket::SocketError error) {
         if (error != QAbstractSocket::RemoteHostClosedError)
@@ -50,7 +55,9 @@ void Session::send(QByteArrayView code, QByteArrayView payload)
     message.reserve(code.size() + payload.size());
     message.append(code);
     message.append(payload);
-    m_socket->write(Pack(message));
+    const QByteArray block = Pack(message);
+    m_sentThisTurn += block.size();
+    m_socket->write(block);
     // Write now rather than at the next turn of the event loop: nearly every message is the
     // answer the client waits for.
     m_socket->flush();
@@ -58,6 +65,34 @@ void Session::send(QByteArrayView code, QByteArrayView payload)
     if (m_socket->bytesToWrite() > kMaxUnsentBytes) {
         qCWarning(lcNetwork) << m_peer << "does not read what is sent; closing";
         close();
+        return;
+    }
+    checkUnsent();
+}
+
+void Session::onBytesWritten()
+{
+    if (m_closing)
+        return;
+    checkUnsent();
+}
+
+void Session::checkUnsent()
+{
+    const qint64 unsent = m_socket->bytesToWrite();
+    if (m_bounds.replies) {
+        m_bounds.replies->update(this, unsent);
+        if (m_closing)
+            return;
+    }
+    if (!m_holding && unsent > kHoldUnsentBytes) {
+        m_holding = true;
+        qCInfo(lcNetwork) << m_peer << "holds" << unsent << "unsent bytes; its requests wait until it reads";
+    } else if (m_holding && unsent <= kHoldUnsentBytes / 2) {
+        m_holding = false;
+        // Continue with what is queued or waits in the socket, at the next turn of the event
+        // loop: this may be called from within a handler.
+        QMetaObject::invokeMethod(this, &Session::onReadyRead, Qt::QueuedConnection);
     }
 }
 
@@ -102,7 +137,8 @@ void Session::resume()
     m_paused = false;
     if (!m_user && !m_closing && m_timeouts.loginIdleMs > 0)
         m_loginIdle.start(m_timeouts.loginIdleMs);
-    processPending();
+    // The messages queued before the pause, then whatever waited in the socket meanwhile.
+    onReadyRead();
 }
 
 void Session::close()
@@ -119,40 +155,69 @@ void Session::close()
 
 void Session::onReadyRead()
 {
-    const QByteArray bytes = m_socket->readAll();
-    // Fed in slices, so that the size of an unfinished block is checked as it grows, however
-    // the bytes were grouped into arrivals.
-    constexpr qsizetype kSlice = 64 * 1024;
-    for (qsizetype offset = 0; offset < bytes.size() && !m_closing; offset += kSlice) {
-        for (ArrivedBlock& block :
-             m_reader.feed(QByteArrayView(bytes).sliced(offset, qMin(kSlice, bytes.size() - offset)))) {
-            if (block.statedLength > kMaxMessageBytes) {
-                qCWarning(lcNetwork) << m_peer << "sent a message of" << block.statedLength << "bytes; closing";
-                close();
-                return;
-            }
-            m_pending.enqueue(std::move(block.message));
-            if (!m_user && !m_paused && m_timeouts.loginIdleMs > 0)
-                m_loginIdle.start(m_timeouts.loginIdleMs);
+    if (m_reading)
+        return;
+    m_reading = true;
+    // One small slice at a time, each handled before the next is read, so a session that
+    // pauses (a password check) or whose replies wait leaves the rest unread, and no more than
+    // a few blocks are unpacked ahead of their handling. A turn ends after kTurnBytes (read and
+    // unpacked and sent), and the session continues at the next turn of the event loop: a
+    // client that sends without pause, or asks for many large replies at once, does not keep
+    // the others waiting.
+    qint64 turn = 0;
+    m_sentThisTurn = 0;
+    while (!m_closing && !m_paused && !m_holding) {
+        if (turn + m_sentThisTurn >= kTurnBytes) {
+            QMetaObject::invokeMethod(this, &Session::onReadyRead, Qt::QueuedConnection);
+            break;
         }
-        if (m_reader.pending() > kMaxMessageBytes + kMaxMessageBytes / 8) {
-            qCWarning(lcNetwork) << m_peer << "sent an oversized or endless block; closing";
-            close();
-            return;
+        if (!m_pending.isEmpty()) {
+            const QByteArray message = m_pending.dequeue();
+            turn += message.size();
+            dispatch(message);
+            continue;
         }
+        const QByteArray bytes = m_socket->read(kReadSliceBytes);
+        if (bytes.isEmpty() || !take(bytes))
+            break;
+        turn += bytes.size();
     }
+    m_reading = false;
+    if (m_closing)
+        return;
     // A sender that begins a block and then trickles it (or stops) holds the session only so long.
     if (m_reader.pending() == 0)
         m_blockTimer.stop();
     else if (m_timeouts.blockMs > 0 && !m_blockTimer.isActive())
         m_blockTimer.start(m_timeouts.blockMs);
-    processPending();
 }
 
-void Session::processPending()
+bool Session::take(QByteArrayView bytes)
 {
-    while (!m_paused && !m_closing && !m_pending.isEmpty())
-        dispatch(m_pending.dequeue());
+    for (ArrivedBlock& block : m_reader.feed(bytes)) {
+        if (block.statedLength > kMaxMessageBytes) {
+            qCWarning(lcNetwork) << m_peer << "sent a message of" << block.statedLength << "bytes; closing";
+            close();
+            return false;
+        }
+        if (!m_user && m_bounds.inflateBeforeLogin > 0) {
+            m_inflated += qMax<qint64>(block.statedLength, block.message.size());
+            if (m_inflated > m_bounds.inflateBeforeLogin) {
+                qCWarning(lcNetwork) << m_peer << "unpacked" << m_inflated << "bytes without logging in; closing";
+                close();
+                return false;
+            }
+        }
+        m_pending.enqueue(std::move(block.message));
+        if (!m_user && !m_paused && m_timeouts.loginIdleMs > 0)
+            m_loginIdle.start(m_timeouts.loginIdleMs);
+    }
+    if (m_reader.pending() > kMaxMessageBytes + kMaxMessageBytes / 8) {
+        qCWarning(lcNetwork) << m_peer << "sent an oversized or endless block; closing";
+        close();
+        return false;
+    }
+    return true;
 }
 
 void Session::dispatch(const QByteArray& bytes)
@@ -182,6 +247,8 @@ void Session::onDisconnected()
         return;
     m_gone = true;
     m_closing = true;
+    if (m_bounds.replies)
+        m_bounds.replies->remove(this);
     m_pending.clear();
     m_loginIdle.stop();
     m_blockTimer.stop();

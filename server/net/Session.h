@@ -15,6 +15,7 @@ class QTcpSocket;
 
 namespace korvane::server {
 
+class ReplyBudget;
 class Router;
 
 // Icons of a notice ("提示"): the client shows the text in a message box with this icon.
@@ -32,6 +33,11 @@ enum class NoticeIcon {
 // A connection that sends a block stating more than kMaxMessageBytes, that holds more than
 // that in unfinished bytes, or that stops reading while more than kMaxUnsentBytes wait to be
 // sent, is closed; nothing it sent affects other sessions.
+//
+// Bytes are read from the socket only while the session can handle them: not while it waits
+// for slow work (a password check), and not while more than kHoldUnsentBytes of its replies
+// wait to be taken by the client. The socket's own buffer is small, so the unread bytes stay
+// with the sender (TCP pushes back) instead of piling up in the server.
 class Session : public QObject
 {
     Q_OBJECT
@@ -39,6 +45,10 @@ class Session : public QObject
 public:
     static constexpr qsizetype kMaxMessageBytes = 1024 * 1024;
     static constexpr qsizetype kMaxUnsentBytes = 32 * 1024 * 1024;
+    static constexpr qsizetype kHoldUnsentBytes = 1024 * 1024;
+    static constexpr qsizetype kReadBufferBytes = 64 * 1024;
+    static constexpr qsizetype kReadSliceBytes = 1024;
+    static constexpr qsizetype kTurnBytes = 256 * 1024;
 
     // Timeouts of a session, in milliseconds; 0 turns one off.
     struct Timeouts
@@ -47,7 +57,15 @@ public:
         int blockMs = 0;     // a block begun and not complete: the connection is closed
     };
 
-    Session(QTcpSocket* socket, const Router& router, Timeouts timeouts, QObject* parent = nullptr);
+    // Bounds shared with the other sessions or set by the server's options.
+    struct Bounds
+    {
+        qint64 inflateBeforeLogin = 0;  // bytes unpacked before a login; beyond them it is closed (0: no bound)
+        ReplyBudget* replies = nullptr; // the server-wide budget of unsent replies (null: none)
+    };
+
+    Session(QTcpSocket* socket, const Router& router, Timeouts timeouts, Bounds bounds,
+            QObject* parent = nullptr);
     ~Session() override;
 
     // Packs and writes one message. `code` is GBK (4 bytes), one of korvane::code.
@@ -72,6 +90,7 @@ public:
     // done on another thread (a password hash) keeps the order of the client's messages.
     void pause();
     void resume();
+    bool paused() const { return m_paused; }
 
     // Closes the connection; the session is deleted soon after.
     void close();
@@ -88,8 +107,12 @@ signals:
 
 private:
     void onReadyRead();
+    // Cuts the bytes into blocks and queues their messages; false when the session was closed.
+    bool take(QByteArrayView bytes);
+    void onBytesWritten();
+    // Reports the unsent bytes to the budget and holds or releases reading by them.
+    void checkUnsent();
     void onDisconnected();
-    void processPending();
     void dispatch(const QByteArray& message);
 
     QTcpSocket* m_socket;
@@ -102,6 +125,11 @@ private:
     QString m_peer;
     QString m_address;
     Timeouts m_timeouts;
+    Bounds m_bounds;
+    qint64 m_inflated = 0;       // bytes unpacked while not logged in
+    bool m_holding = false;      // too many replies unsent: not read until they drain
+    bool m_reading = false;      // in onReadyRead (it is not entered again from a handler)
+    qint64 m_sentThisTurn = 0;   // bytes sent since onReadyRead began
     QTimer m_loginIdle;
     QTimer m_blockTimer;
 

@@ -30,6 +30,9 @@ public:
     }
     ~SlowWork() override { m_pool.waitForDone(); }
 
+    // Work queued or running.
+    int waiting() const { return m_waiting.load(); }
+
     template <typename Result>
     void run(Session& session, std::function<Result()> work, std::function<void(Session&, Result)> done)
     {
@@ -37,14 +40,17 @@ public:
         session.pause();
         auto open = std::make_shared<std::atomic_bool>(true);
         connect(&session, &Session::closed, this, [open] { *open = false; });
+        m_waiting.fetch_add(1);
         m_pool.start([this, target, open, work = std::move(work), done = std::move(done)]() mutable {
             if (!*open) {
+                m_waiting.fetch_sub(1);
                 m_dropped.fetch_add(1);
                 QMetaObject::invokeMethod(
                     this, [this] { logDropped(); }, Qt::QueuedConnection);
                 return;
             }
             Result result = work();
+            m_waiting.fetch_sub(1);
             QMetaObject::invokeMethod(
                 this,
                 [target, result = std::move(result), done = std::move(done)]() mutable {
@@ -68,6 +74,7 @@ private:
 
     QThreadPool m_pool;
     std::atomic_int m_dropped{0};
+    std::atomic_int m_waiting{0};
 };
 
 } // namespace korvane::server

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "net/UploadBuffer.h"
+
 #include <QByteArray>
 #include <QFile>
 
@@ -21,19 +23,19 @@ struct DownloadState
 {
     qint64 deviceId = 0;  // set by "读取"
     bool sending = false; // between "文取" and "文完"
-    QByteArray content;   // the snapshot being sent
+    std::shared_ptr<const QByteArray> content; // the snapshot being sent (shared by the sessions that send it)
     QByteArray digest;
     qsizetype offset = 0;
 };
 
 // An upload pulled from the client (a device archive or a shared file): the announcement
-// opens it, each chunk is appended, the end message closes it.
+// opens it, each chunk is appended to a file of the upload folder, the end message closes it.
 struct UploadState
 {
     bool active = false;
     qint64 deviceId = 0; // device archive uploads
     QByteArray fileName; // shared file uploads
-    QByteArray received;
+    std::unique_ptr<UploadBuffer> received; // set while active
 
     void reset() { *this = UploadState{}; }
 };

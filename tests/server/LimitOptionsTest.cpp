@@ -22,6 +22,11 @@ TEST(LimitOptions, EachIsParsedCheckedAndShownWithItsDefault)
         {"--max-before-login", &ServerOptions::maxBeforeLogin, 200},
         {"--max-plan-items", &ServerOptions::maxPlanItems, 500},
         {"--max-recipients", &ServerOptions::maxRecipients, 500},
+        {"--max-queued-checks", &ServerOptions::maxQueuedChecks, 256},
+        {"--login-failures", &ServerOptions::loginFailures, 5},
+        {"--login-backoff-max-seconds", &ServerOptions::loginBackoffMaxSeconds, 900},
+        {"--max-inflate-before-login-mib", &ServerOptions::maxInflateBeforeLoginMib, 4},
+        {"--max-unsent-mib", &ServerOptions::maxUnsentMib, 256},
     };
     const QStringList base{QStringLiteral("korvane-server"), QStringLiteral("--db"), QStringLiteral("x.db")};
     const QString usage = UsageText();

@@ -1,0 +1,70 @@
+#include "handlers/LoginThrottle.h"
+
+#include <algorithm>
+
+namespace korvane::server {
+namespace {
+
+// Records kept at most; beyond them, those whose back-off has passed are forgotten (guessing
+// under ever new names must not grow the server without bound).
+constexpr qsizetype kMaxRecords = 100000;
+
+} // namespace
+
+LoginThrottle::LoginThrottle(int freeFailures, int maxSeconds)
+    : m_freeFailures(std::max(1, freeFailures)), m_maxMs(qint64(std::max(1, maxSeconds)) * 1000)
+{
+    m_clock.start();
+}
+
+int LoginThrottle::waitSeconds(QByteArrayView name, const QString& address) const
+{
+    const qint64 ms = std::max(remainingMs(m_accounts, name.toByteArray()), remainingMs(m_addresses, address));
+    return int((ms + 999) / 1000);
+}
+
+void LoginThrottle::failed(QByteArrayView name, const QString& address)
+{
+    fail(m_accounts, name.toByteArray());
+    fail(m_addresses, address);
+}
+
+void LoginThrottle::succeeded(QByteArrayView name, const QString& address)
+{
+    m_accounts.remove(name.toByteArray());
+    m_addresses.remove(address);
+}
+
+template <typename Key>
+void LoginThrottle::fail(QHash<Key, Record>& records, const Key& key)
+{
+    if (records.size() >= kMaxRecords)
+        forgetExpired(records);
+    Record& record = records[key];
+    ++record.failures;
+    const int beyond = record.failures - m_freeFailures;
+    if (beyond <= 0)
+        return;
+    const qint64 backOff = beyond > 30 ? m_maxMs : std::min(m_maxMs, qint64(1000) << (beyond - 1));
+    record.untilMs = m_clock.elapsed() + backOff;
+}
+
+template <typename Key>
+qint64 LoginThrottle::remainingMs(const QHash<Key, Record>& records, const Key& key) const
+{
+    const auto it = records.constFind(key);
+    return it == records.cend() ? 0 : std::max<qint64>(0, it->untilMs - m_clock.elapsed());
+}
+
+template <typename Key>
+void LoginThrottle::forgetExpired(QHash<Key, Record>& records)
+{
+    const qint64 now = m_clock.elapsed();
+    records.removeIf([now](const auto& entry) { return entry.value().untilMs <= now; });
+    // Still full: every one is in a back-off. Starting afresh keeps the memory bounded; filling
+    // it again takes hundreds of thousands of password checks.
+    if (records.size() >= kMaxRecords)
+        records.clear();
+}
+
+} // namespace korvane::server

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QByteArray>
+#include <QElapsedTimer>
+#include <QHash>
+#include <QString>
+
+namespace korvane::server {
+
+// Failed logins counted per account and per address, so that guessing spread over many
+// connections is slowed as much as guessing on one. After `freeFailures` failures of an
+// account (or from an address), each further attempt is refused without a password check
+// until a back-off has passed: 1 s after the first failure beyond the free ones, doubling with
+// each further failure up to `maxSeconds`. A successful login clears its account and address.
+class LoginThrottle
+{
+public:
+    LoginThrottle(int freeFailures, int maxSeconds);
+
+    // Seconds (rounded up) before `name` may try again from `address`; 0 when it may try now.
+    int waitSeconds(QByteArrayView name, const QString& address) const;
+
+    void failed(QByteArrayView name, const QString& address);
+    void succeeded(QByteArrayView name, const QString& address);
+
+private:
+    struct Record
+    {
+        int failures = 0;
+        qint64 untilMs = 0; // no attempt before this
+    };
+    template <typename Key>
+    void fail(QHash<Key, Record>& records, const Key& key);
+    template <typename Key>
+    qint64 remainingMs(const QHash<Key, Record>& records, const Key& key) const;
+    template <typename Key>
+    void forgetExpired(QHash<Key, Record>& records);
+
+    const int m_freeFailures;
+    const qint64 m_maxMs;
+    QElapsedTimer m_clock;
+    QHash<QByteArray, Record> m_accounts;
+    QHash<QString, Record> m_addresses;
+};
+
+} // namespace korvane::server
