@@ -194,7 +194,7 @@ TEST_P(ClientKilled, LeavesTheOldOrTheNewFileAndStarts)
             sawNew += bytes == archives[1];
             const korvane::ArchiveSections sections = korvane::ParseArchiveText(bytes);
             ASSERT_TRUE(sections.part(korvane::ArchivePart::Changes).has_value());
-            EXPECT_EQ(sections.part(korvane::ArchivePart::Changes)->lines.size(),
+            EXPECT_EQ(sections.part(korvane::ArchivePart::Changes)->lineCount(),
                       rows + (bytes == archives[1]) * 7 + 1);
             if (mode == QLatin1String(crash::kSave)) {
                 // An edit the server has not confirmed is marked, so that no download replaces
