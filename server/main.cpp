@@ -64,10 +64,8 @@ int serve(ServerOptions& options, const Database& db, QTextStream& out, QTextStr
             return 1;
         }
     }
-    out << "listening on " << server.address() << ':' << server.port() << '\n';
-    if (web)
-        out << "web on " << web->address() << ':' << web->port() << '\n';
-    out.flush();
+    // Taken before the server says it listens: whoever started it may stop it from then on.
+    // The handler runs on the event loop, so a signal that comes before it runs stops it then.
     UnixSignals stopOnSignal([&options](int signal) {
         if (signal == SIGHUP) {
             reload(QCoreApplication::arguments(), options);
@@ -76,6 +74,10 @@ int serve(ServerOptions& options, const Database& db, QTextStream& out, QTextStr
         qCInfo(lcServer) << "stopping on signal" << signal;
         QCoreApplication::quit();
     });
+    out << "listening on " << server.address() << ':' << server.port() << '\n';
+    if (web)
+        out << "web on " << web->address() << ':' << web->port() << '\n';
+    out.flush();
     const int code = QCoreApplication::exec();
     qCInfo(lcServer) << "stopped";
     return code;

@@ -111,7 +111,8 @@ TEST(Service, JournalLinesCarryTheirPriorityAndTerminateStopsCleanly)
     for (const QString& line : lines)
         EXPECT_TRUE(line.size() > 3 && line[0] == u'<' && line[1].isDigit() && line[2] == u'>') << line.toStdString();
     const QString text = lines.join(u'\n');
-    EXPECT_TRUE(text.contains(QStringLiteral("<6>korvane.server: made the demo organization"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("<6>korvane.server.handlers: ")) && text.contains(QStringLiteral("logged in as")))
+        << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("<4>korvane.server: configuration not reloaded"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("<6>korvane.server: stopping on signal %1").arg(SIGTERM)))
         << text.toStdString();
@@ -127,7 +128,7 @@ TEST(Service, AnotherStandardErrorGetsPlainLines)
     ASSERT_TRUE(server.start()) << server.error().toStdString();
     EXPECT_EQ(server.stop(), 0);
     const QStringList lines = readLines(journal);
-    EXPECT_TRUE(lines.contains(QStringLiteral("korvane.server: made the demo organization")))
+    EXPECT_TRUE(lines.contains(QStringLiteral("korvane.server: stopping on signal %1").arg(SIGTERM)))
         << lines.join(u'\n').toStdString();
     EXPECT_TRUE(lines.contains(QStringLiteral("korvane.server: stopped"))) << lines.join(u'\n').toStdString();
 }

@@ -7,6 +7,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStringList>
+#include <QUrl>
 #include <QVariant>
 
 namespace korvane::e2e {
@@ -15,9 +16,23 @@ StoredData::StoredData(const QString& databasePath)
 {
     static QAtomicInt counter;
     m_connection = QStringLiteral("stored-data-%1").arg(counter.fetchAndAddRelaxed(1));
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
-    db.setDatabaseName(databasePath);
-    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
+    m_onPostgres = databasePath.startsWith(QStringLiteral("postgresql://"));
+    QSqlDatabase db;
+    if (m_onPostgres) {
+        // postgresql://USER@HOST:PORT/NAME[?host=SOCKET_FOLDER], as the server takes it.
+        const QUrl url(databasePath);
+        db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), m_connection);
+        const QString query = url.query(QUrl::FullyDecoded);
+        db.setHostName(query.startsWith(QStringLiteral("host=")) ? query.mid(5) : url.host());
+        if (url.port() > 0)
+            db.setPort(url.port());
+        db.setUserName(url.userName());
+        db.setDatabaseName(url.path().mid(1));
+    } else {
+        db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
+        db.setDatabaseName(databasePath);
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
+    }
     m_open = db.open();
     if (!m_open)
         m_error = db.lastError().text();
@@ -35,6 +50,8 @@ StoredData::~StoredData()
 
 QString StoredData::integrityCheck()
 {
+    if (m_onPostgres)
+        return QStringLiteral("integrity_check is SQLite's; this is a PostgreSQL database");
     QSqlQuery query(QSqlDatabase::database(m_connection, false));
     if (!query.exec(QStringLiteral("PRAGMA integrity_check")))
         return QStringLiteral("integrity_check failed to run: ") + query.lastError().text();

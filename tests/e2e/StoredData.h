@@ -8,7 +8,8 @@
 
 namespace korvane::e2e {
 
-// Reads a server's SQLite database directly, beside a running server (WAL lets both in), to
+// Reads a server's database (its SQLite file, or its PostgreSQL database) directly, beside a
+// running server (SQLite's WAL lets both in), to
 // see what the server stored rather than what it answers.
 class StoredData
 {
@@ -32,6 +33,7 @@ public:
 private:
     QString m_connection;
     bool m_open = false;
+    bool m_onPostgres = false;
     QString m_error;
 };
 
