@@ -9,8 +9,8 @@
 namespace korvane::e2e {
 
 // Reads a server's database (its SQLite file, or its PostgreSQL database) directly, beside a
-// running server (SQLite's WAL lets both in), to
-// see what the server stored rather than what it answers.
+// running server (SQLite's WAL lets both in), to see what the server stored rather than what
+// it answers.
 class StoredData
 {
 public:
