@@ -24,8 +24,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             for (qsizetype k = 0; k < section->cellCount(line); ++k) {
                 const korvane::ArchiveSection::Span span = section->span(line, k);
                 const QByteArrayView cell = section->cell(line, k);
-                if (span.at < 0 || span.size < 0 || span.at + span.size > section->text().size()
-                    || cell.contains('\t') || cell.contains("\r\n"))
+                if (span.at < 0 || span.size < 0 || span.at + span.size > section->text().size() || cell.contains('\t')
+                    || cell.contains("\r\n"))
                     std::abort();
             }
         }

@@ -129,23 +129,31 @@ bool Database::configure(QString* error)
            && exec(db, QStringLiteral("PRAGMA synchronous=NORMAL"), error);
 }
 
+int Database::migratableVersion(QString* error) const
+{
+    const int version = schemaVersion();
+    if (version < 0) {
+        if (error)
+            *error = QStringLiteral("cannot read the schema version");
+        return -1;
+    }
+    if (version > CurrentSchemaVersion()) {
+        if (error)
+            *error = QStringLiteral("the database has schema version %1, newer than this server's %2")
+                         .arg(version)
+                         .arg(CurrentSchemaVersion());
+        return -1;
+    }
+    return version;
+}
+
 bool Database::migrate(QString* error)
 {
     if (m_dialect == Dialect::PostgreSQL)
         return migratePostgres(error);
-    const int from = schemaVersion();
-    if (from < 0) {
-        if (error)
-            *error = QStringLiteral("cannot read the schema version");
+    const int from = migratableVersion(error);
+    if (from < 0)
         return false;
-    }
-    if (from > CurrentSchemaVersion()) {
-        if (error)
-            *error = QStringLiteral("the database has schema version %1, newer than this server's %2")
-                         .arg(from)
-                         .arg(CurrentSchemaVersion());
-        return false;
-    }
     for (const Migration& migration : Migrations()) {
         if (migration.version <= from)
             continue;
@@ -185,19 +193,9 @@ bool Database::migratePostgres(QString* error)
     if (!exec(db, QStringLiteral("SELECT pg_advisory_xact_lock(%1)").arg(kMigrationLock), error)
         || !exec(db, QStringLiteral("CREATE TABLE IF NOT EXISTS schema_version (version INTEGER NOT NULL)"), error))
         return false;
-    const int from = schemaVersion();
-    if (from < 0) {
-        if (error)
-            *error = QStringLiteral("cannot read the schema version");
+    const int from = migratableVersion(error);
+    if (from < 0)
         return false;
-    }
-    if (from > CurrentSchemaVersion()) {
-        if (error)
-            *error = QStringLiteral("the database has schema version %1, newer than this server's %2")
-                         .arg(from)
-                         .arg(CurrentSchemaVersion());
-        return false;
-    }
     for (const Migration& migration : Migrations()) {
         if (migration.version <= from)
             continue;

@@ -67,6 +67,9 @@ private:
     bool configure(QString* error);
     bool migrate(QString* error);
     bool migratePostgres(QString* error);
+    // The schema version, or -1 with `error` set when it cannot be read or is newer than
+    // this server's.
+    int migratableVersion(QString* error) const;
 
     QString m_connectionName;
     QString m_location;

@@ -24,25 +24,9 @@ using korvane::Pack;
 
 namespace {
 
-class Budgets : public DemoServerTest
+class Budgets : public LimitedServerTest
 {
 protected:
-    QStringList extraArguments() const override { return arguments; }
-
-    void SetUp() override {}
-    void start(const QStringList& limits)
-    {
-        arguments = limits;
-        DemoServerTest::SetUp();
-    }
-
-    // The honest session's check: it is logged in and its index request is answered.
-    static void answered(TestClient& honest)
-    {
-        honest.send(u"设名", "10001");
-        EXPECT_FALSE(honest.payloadOf(u"设名").isEmpty());
-    }
-
     // A login on a connection of its own: the "登录" reply's first line and the notice before it.
     struct Attempt
     {
@@ -70,8 +54,8 @@ protected:
         EXPECT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(content);
         file.close();
-        const auto result = server.admin({QStringLiteral("device"), QStringLiteral("archive"),
-                                          QStringLiteral("SB10001-01"), path});
+        const auto result =
+            server.admin({QStringLiteral("device"), QStringLiteral("archive"), QStringLiteral("SB10001-01"), path});
         EXPECT_EQ(result.exitCode, 0) << result.err.toStdString();
         return content;
     }
@@ -95,8 +79,6 @@ protected:
         }
         return open;
     }
-
-    QStringList arguments;
 };
 
 TEST_F(Budgets, FailedLoginsAcrossConnectionsMakeFurtherOnesWait)

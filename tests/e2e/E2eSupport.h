@@ -50,6 +50,30 @@ protected:
     ServerProcess server;
 };
 
+// A demo server started by each test with limits of its own on the command line, and the
+// check an honest session makes meanwhile.
+class LimitedServerTest : public DemoServerTest
+{
+protected:
+    QStringList extraArguments() const override { return arguments; }
+
+    void SetUp() override {}
+    void start(const QStringList& limits)
+    {
+        arguments = limits;
+        DemoServerTest::SetUp();
+    }
+
+    // The honest session's check: it is logged in and its index request is answered.
+    static void answered(TestClient& honest)
+    {
+        honest.send(u"设名", "10001");
+        EXPECT_FALSE(honest.payloadOf(u"设名").isEmpty());
+    }
+
+    QStringList arguments;
+};
+
 } // namespace korvane::e2e
 
 // Lets GoogleTest print byte arrays: GBK text as UTF-8.

@@ -10,27 +10,8 @@ using korvane::SplitText;
 
 namespace {
 
-class Limits : public DemoServerTest
-{
-protected:
-    QStringList extraArguments() const override { return arguments; }
-
-    void SetUp() override {}
-    void start(const QStringList& limits)
-    {
-        arguments = limits;
-        DemoServerTest::SetUp();
-    }
-
-    // The honest session's check: it is logged in and its index request is answered.
-    static void answered(TestClient& honest)
-    {
-        honest.send(u"设名", "10001");
-        EXPECT_FALSE(honest.payloadOf(u"设名").isEmpty());
-    }
-
-    QStringList arguments;
-};
+class Limits : public LimitedServerTest
+{};
 
 TEST_F(Limits, ConnectionIdleBeforeLoginIsClosedLoggedInOneStays)
 {

@@ -51,8 +51,11 @@ TEST_F(CredentialStoreTest, DamagedOrForeignStoreStartsBlankAndIsWrittenAnew)
         store.write({"someone", "pw", true, true});
     }
     const QByteArray good = raw();
-    const QList<QByteArray> broken = {QByteArray(), "WCDB", "not a store at all", good.left(good.size() - 1),
-                                      QByteArray(good).replace(good.size() - 5, 1, "\x01")};
+    // One bit of the sealed text flipped (setting a byte to a fixed value would leave the store
+    // whole whenever the random nonce put that value there already).
+    QByteArray flipped = good;
+    flipped[flipped.size() - 5] = char(flipped[flipped.size() - 5] ^ 0x01);
+    const QList<QByteArray> broken = {QByteArray(), "WCDB", "not a store at all", good.left(good.size() - 1), flipped};
     for (const QByteArray& content : broken) {
         QFile f(path);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));

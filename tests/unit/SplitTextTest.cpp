@@ -1,13 +1,12 @@
 #include "text/SplitText.h"
 
 #include "TestText.h"
-
 #include "text/Gbk.h"
-
-#include <gtest/gtest.h>
 
 #include <iterator>
 #include <random>
+
+#include <gtest/gtest.h>
 
 using korvane::SplitText;
 
@@ -94,8 +93,8 @@ TEST(SplitText, FindsTheSameSeparatorsAsSteppingThroughEveryCharacter)
 {
     // Lead bytes, trail bytes that equal separator bytes, bytes below 0x40 that resynchronise,
     // and the separator's own bytes, in random texts.
-    const QByteArray pieces[] = {"\x81", "\xB0", "\xD5", "\xFE", "[", "&", "0", "]", "a", "\t", "\r", "\n",
-                                 "\x7F", "\xFF", "[&0&]", "\xB0[&0&]"};
+    const QByteArray pieces[] = {"\x81", "\xB0", "\xD5", "\xFE", "[",    "&",    "0",     "]",
+                                 "a",    "\t",   "\r",   "\n",   "\x7F", "\xFF", "[&0&]", "\xB0[&0&]"};
     std::mt19937 random(20261213);
     for (int round = 0; round < 20000; ++round) {
         QByteArray text;
