@@ -33,7 +33,19 @@ fail() {
     failed=$((failed + 1))
 }
 
-for arch in i686 x86_64; do
+# Wine runs 32-bit programs only where the kernel executes 32-bit x86 code; some machines
+# (virtual ones without IA32 emulation) do not. There only the 64-bit build is tested, with
+# Wine's 64-bit loader, and the script says so.
+archs=(i686 x86_64)
+wine=(wine)
+if ! /usr/lib/wine/wine --version >/dev/null 2>&1; then
+    echo "== i686: not run: this machine cannot execute 32-bit x86 programs"
+    archs=(x86_64)
+    wine=(/usr/lib/wine/wine64)
+    export WINEARCH=win64
+fi
+
+for arch in "${archs[@]}"; do
     cmake -S tests/windows -B "$build/$arch" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
         -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchains/mingw-w64-$arch.cmake" >/dev/null
     if ! cmake --build "$build/$arch" -j 2 >"$build/$arch/build.log" 2>&1; then
@@ -46,13 +58,13 @@ done
 # must start first: a second "wineserver -p" fails while the one wineboot started still runs.
 wineserver -p </dev/null >/dev/null 2>&1
 trap 'wineserver -k >/dev/null 2>&1 || true' EXIT
-wineboot -i >/dev/null 2>&1
+"${wine[@]}" wineboot -i >/dev/null 2>&1
 
-for arch in i686 x86_64; do
+for arch in "${archs[@]}"; do
     bin="$build/$arch/bin"
     log="$build/$arch/test.log"
     echo "== $arch: platform tests under Wine"
-    if wine "$bin/korvane_platform_windows_test.exe" >"$log" 2>&1; then
+    if "${wine[@]}" "$bin/korvane_platform_windows_test.exe" >"$log" 2>&1; then
         status=0
     else
         status=$?
@@ -71,9 +83,9 @@ for arch in i686 x86_64; do
     for table in profile gbk md5; do
         fresh="$build/$arch/$table-answers.txt"
         if [ "$table" = profile ]; then
-            wine "$bin/korvane_windows_answers.exe" profile <tests/data/windows/profile-cases.txt >"$fresh"
+            "${wine[@]}" "$bin/korvane_windows_answers.exe" profile <tests/data/windows/profile-cases.txt >"$fresh"
         else
-            wine "$bin/korvane_windows_answers.exe" "$table" >"$fresh"
+            "${wine[@]}" "$bin/korvane_windows_answers.exe" "$table" >"$fresh"
         fi
         recorded="tests/data/windows/$table-answers.txt"
         if [ "$record" = yes ]; then
