@@ -20,4 +20,7 @@ if(KORVANE_BUILD_FUZZ)
     target_compile_options(project_common INTERFACE
         -fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
     target_link_options(project_common INTERFACE -fsanitize=address,undefined)
+    # The usual libFuzzer convention: code may trade strength for speed in a fuzz build (the
+    # credential store's key derivation, which would otherwise allow a dozen inputs a second).
+    target_compile_definitions(project_common INTERFACE FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION)
 endif()

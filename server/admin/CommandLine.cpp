@@ -25,6 +25,7 @@ int* limitOption(ServerOptions& o, const QString& word)
         {QLatin1StringView("--max-plan-items"), &o.maxPlanItems},
         {QLatin1StringView("--max-recipients"), &o.maxRecipients},
         {QLatin1StringView("--max-queued-checks"), &o.maxQueuedChecks},
+        {QLatin1StringView("--max-queued-checks-per-address"), &o.maxQueuedChecksPerAddress},
         {QLatin1StringView("--login-failures"), &o.loginFailures},
         {QLatin1StringView("--login-backoff-max-seconds"), &o.loginBackoffMaxSeconds},
         {QLatin1StringView("--max-inflate-before-login-mib"), &o.maxInflateBeforeLoginMib},
@@ -82,7 +83,8 @@ QString UsageText()
         "  --max-plan-items N      items in one plan save (default 500)\n"
         "  --max-recipients N      recipient names of one shared message (default 500)\n"
         "  --max-queued-checks N   password checks waiting at once; a login beyond them is refused with\n"
-        "                          \"server busy\" (default 256)\n"
+        "                          \"server busy\" (default 256). Checks wait in turns by address\n"
+        "  --max-queued-checks-per-address N  the same, for the connections of one address (default 64)\n"
         "  --login-failures N      failed logins of one account, or from one address, before further\n"
         "                          attempts are refused for 1 s, then 2 s, 4 s, ... until one succeeds\n"
         "                          (default 5)\n"

@@ -31,6 +31,7 @@ struct ServerOptions
     int maxPlanItems = 500;     // items in one plan save ("计添")
     int maxRecipients = 500;    // recipient names of one shared message ("企消")
     int maxQueuedChecks = 256;  // password checks waiting at once; a login beyond them is refused
+    int maxQueuedChecksPerAddress = 64; // the same, for the sessions of one address
     int loginFailures = 5;      // failed logins of one account or address before each next one waits
     int loginBackoffMaxSeconds = 900; // the longest such wait (it doubles with each further failure)
     int maxInflateBeforeLoginMib = 4; // bytes a connection may unpack before it logs in

@@ -17,9 +17,10 @@ AccountHandler::AccountHandler(ServerContext& context)
     : m_context(context), m_throttle(context.options.loginFailures, context.options.loginBackoffMaxSeconds)
 {}
 
-bool AccountHandler::checksFull() const
+bool AccountHandler::checksFull(const Session& session) const
 {
-    return m_context.slowWork.waiting() >= m_context.options.maxQueuedChecks;
+    return m_context.slowWork.waiting() >= m_context.options.maxQueuedChecks
+        || m_context.slowWork.waitingFrom(session.address()) >= m_context.options.maxQueuedChecksPerAddress;
 }
 
 void AccountHandler::install(Router& router)
@@ -54,7 +55,7 @@ void AccountHandler::login(Session& session, QByteArrayView payload)
         refuse(QStringLiteral("登录失败次数过多,请%1秒后再试").arg(wait));
         return;
     }
-    if (checksFull()) {
+    if (checksFull(session)) {
         qCWarning(lcHandlers) << session.peer() << "login refused:" << m_context.slowWork.waiting()
                               << "password checks wait";
         refuse(u"服务器忙,请稍后再登录");
@@ -120,7 +121,7 @@ void AccountHandler::registerUser(Session& session, QByteArrayView payload)
         session.notice(NoticeIcon::Stop, u"用户名已存在,请换一个用户名");
         return;
     }
-    if (checksFull()) {
+    if (checksFull(session)) {
         session.notice(NoticeIcon::Stop, u"服务器忙,账号未创建,请稍后再试");
         return;
     }
@@ -163,7 +164,7 @@ void AccountHandler::changePassword(Session& session, QByteArrayView payload)
         session.notice(NoticeIcon::Stop, u"账号不存在");
         return;
     }
-    if (checksFull()) {
+    if (checksFull(session)) {
         session.notice(NoticeIcon::Stop, u"服务器忙,未修改,请稍后再试");
         return;
     }

@@ -25,8 +25,9 @@ private:
     void login(Session& session, QByteArrayView payload);
     void registerUser(Session& session, QByteArrayView payload);
     void changePassword(Session& session, QByteArrayView payload);
-    // True when as many password checks wait as the server allows: the request is refused.
-    bool checksFull() const;
+    // True when as many password checks wait as the server allows, in all or from the
+    // session's address: the request is refused.
+    bool checksFull(const Session& session) const;
 
     ServerContext& m_context;
     LoginThrottle m_throttle;

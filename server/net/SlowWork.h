@@ -2,6 +2,7 @@
 
 #include "net/NetworkLog.h"
 #include "net/Session.h"
+#include "net/TurnQueue.h"
 
 #include <QMetaObject>
 #include <QObject>
@@ -17,10 +18,11 @@ namespace korvane::server {
 
 // Runs slow, self-contained work (password hashing) on a small thread pool, then continues on
 // the server's thread. The session is paused meanwhile, so its later messages wait their turn
-// while other sessions are served. Work waits in a queue for a free thread; when its
-// connection has closed by the time its turn comes it is dropped without running, so
-// connect-send-close rounds cannot make honest logins wait behind hashes nobody will read.
-// A session that is gone when the work is done is skipped.
+// while other sessions are served. Work waits for a free thread in turns by the address of its
+// session (TurnQueue), so one machine's flood of logins delays another machine's login by at
+// most one check. When its connection has closed by the time its turn comes it is dropped
+// without running, so connect-send-close rounds cannot make honest logins wait behind hashes
+// nobody will read. A session that is gone when the work is done is skipped.
 class SlowWork : public QObject
 {
 public:
@@ -30,8 +32,9 @@ public:
     }
     ~SlowWork() override { m_pool.waitForDone(); }
 
-    // Work queued or running.
-    int waiting() const { return m_waiting.load(); }
+    // Work queued or running, in all and for sessions from `address`.
+    int waiting() const { return m_queue.count(); }
+    int waitingFrom(const QString& address) const { return m_queue.countFrom(address); }
 
     template <typename Result>
     void run(Session& session, std::function<Result()> work, std::function<void(Session&, Result)> done)
@@ -40,17 +43,14 @@ public:
         session.pause();
         auto open = std::make_shared<std::atomic_bool>(true);
         connect(&session, &Session::closed, this, [open] { *open = false; });
-        m_waiting.fetch_add(1);
-        m_pool.start([this, target, open, work = std::move(work), done = std::move(done)]() mutable {
+        m_queue.push(session.address(), [this, target, open, work = std::move(work), done = std::move(done)]() mutable {
             if (!*open) {
-                m_waiting.fetch_sub(1);
                 m_dropped.fetch_add(1);
                 QMetaObject::invokeMethod(
                     this, [this] { logDropped(); }, Qt::QueuedConnection);
                 return;
             }
             Result result = work();
-            m_waiting.fetch_sub(1);
             QMetaObject::invokeMethod(
                 this,
                 [target, result = std::move(result), done = std::move(done)]() mutable {
@@ -60,6 +60,13 @@ public:
                     target->resume();
                 },
                 Qt::QueuedConnection);
+        });
+        // One pool task per job: each runs whichever job's turn it is when a thread is free.
+        m_pool.start([this] {
+            if (auto next = m_queue.takeNext()) {
+                next->second();
+                m_queue.finished(next->first);
+            }
         });
     }
 
@@ -72,9 +79,9 @@ private:
             qCInfo(lcNetwork) << "dropped" << dropped << "password checks of closed connections";
     }
 
+    TurnQueue m_queue;
     QThreadPool m_pool;
     std::atomic_int m_dropped{0};
-    std::atomic_int m_waiting{0};
 };
 
 } // namespace korvane::server

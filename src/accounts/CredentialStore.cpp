@@ -20,8 +20,15 @@ constexpr qsizetype kNonceSize = crypto_secretbox_NONCEBYTES;
 constexpr qsizetype kKeySize = crypto_secretbox_KEYBYTES;
 constexpr qsizetype kHeaderSize = 4 + 1 + kSaltSize + kNonceSize;
 // The store only remembers the last login on this machine; moderate costs keep start-up quick.
+#ifndef FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION
 constexpr unsigned long long kOpsLimit = crypto_pwhash_OPSLIMIT_INTERACTIVE;
 constexpr size_t kMemLimit = 8u * 1024 * 1024;
+#else
+// Fuzz builds only: the cheapest derivation Argon2id allows, so the fuzzer reaches the format
+// checks thousands of times a second instead of a dozen. Never defined in a shipped build.
+constexpr unsigned long long kOpsLimit = crypto_pwhash_OPSLIMIT_MIN;
+constexpr size_t kMemLimit = crypto_pwhash_MEMLIMIT_MIN;
+#endif
 
 bool sodiumReady()
 {

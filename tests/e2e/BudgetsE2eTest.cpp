@@ -103,9 +103,14 @@ TEST_F(Budgets, FailedLoginsAcrossConnectionsMakeFurtherOnesWait)
     answered(*loggedIn("unit01"));
 }
 
-TEST_F(Budgets, LoginsBeyondTheQueuedChecksAreRefusedAsBusy)
+// Logins beyond the password checks allowed to wait, in all or from one address (the test's
+// clients all come from one), are refused as busy.
+class QueuedChecks : public Budgets, public ::testing::WithParamInterface<const char*>
+{};
+
+TEST_P(QueuedChecks, LoginsBeyondThemAreRefusedAsBusy)
 {
-    start({QStringLiteral("--max-queued-checks"), QStringLiteral("1")});
+    start({QString::fromLatin1(GetParam()), QStringLiteral("1")});
     std::vector<std::unique_ptr<TestClient>> clients;
     for (int i = 0; i < 4; ++i) {
         clients.push_back(client());
@@ -127,6 +132,9 @@ TEST_F(Budgets, LoginsBeyondTheQueuedChecksAreRefusedAsBusy)
     // Once the queue is free, a login is checked again.
     answered(*loggedIn("unit01"));
 }
+
+INSTANTIATE_TEST_SUITE_P(Limits, QueuedChecks,
+                         ::testing::Values("--max-queued-checks", "--max-queued-checks-per-address"));
 
 TEST_F(Budgets, UnpackingBeforeLoginIsBounded)
 {

@@ -23,6 +23,7 @@ TEST(LimitOptions, EachIsParsedCheckedAndShownWithItsDefault)
         {"--max-plan-items", &ServerOptions::maxPlanItems, 500},
         {"--max-recipients", &ServerOptions::maxRecipients, 500},
         {"--max-queued-checks", &ServerOptions::maxQueuedChecks, 256},
+        {"--max-queued-checks-per-address", &ServerOptions::maxQueuedChecksPerAddress, 64},
         {"--login-failures", &ServerOptions::loginFailures, 5},
         {"--login-backoff-max-seconds", &ServerOptions::loginBackoffMaxSeconds, 900},
         {"--max-inflate-before-login-mib", &ServerOptions::maxInflateBeforeLoginMib, 4},
