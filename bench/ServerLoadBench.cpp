@@ -229,7 +229,8 @@ quint16 startServer(QProcess& server, const QString& exe, const QString& db)
     server.start(exe, {QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0"), QStringLiteral("--db"), db,
                        QStringLiteral("--max-per-address"), QStringLiteral("1000"),
                        QStringLiteral("--max-before-login"), QStringLiteral("1000"),
-                       QStringLiteral("--max-queued-checks"), QStringLiteral("1000")});
+                       QStringLiteral("--max-queued-checks"), QStringLiteral("1000"),
+                       QStringLiteral("--max-queued-checks-per-address"), QStringLiteral("1000")});
     if (!server.waitForStarted() || !server.waitForReadyRead(30000))
         fail("the server did not start");
     const QRegularExpressionMatch match =

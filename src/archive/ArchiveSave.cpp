@@ -24,7 +24,7 @@ SaveResult SaveArchive(Records& records, Sender& sender, const QByteArray& text)
     // the former file (set aside needlessly at the next download, nothing lost), never the
     // edit without its marker, which the next download would replace unseen.
     const bool wasUnsent = IsUnsent(transfer.cachePath);
-    MarkUnsent(transfer.cachePath);
+    transfer.uploadMark = MarkUnsent(transfer.cachePath);
     // Written beside and renamed over the cache file: a failure or a crash leaves the former
     // file whole.
     QSaveFile file(transfer.cachePath);
@@ -50,6 +50,19 @@ SaveResult SaveArchive(Records& records, Sender& sender, const QByteArray& text)
         return SaveResult::NotAnnounced;
     }
     return SaveResult::Announced;
+}
+
+void ArchiveUploadSent(TransferState& transfer)
+{
+    transfer.confirmPath = transfer.cachePath;
+    transfer.confirmMark = transfer.uploadMark;
+}
+
+void ArchiveUploadConfirmed(TransferState& transfer)
+{
+    ClearUnsentMark(transfer.confirmPath, transfer.confirmMark);
+    transfer.confirmPath.clear();
+    transfer.confirmMark.clear();
 }
 
 } // namespace korvane

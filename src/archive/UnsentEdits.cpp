@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QSaveFile>
 
 namespace korvane {
@@ -29,11 +30,28 @@ QString DatedPath(const QString& cachePath, const QDateTime& now)
 
 } // namespace
 
-void MarkUnsent(const QString& cachePath)
+QByteArray MarkUnsent(const QString& cachePath)
 {
+    quint64 random[2];
+    QRandomGenerator::system()->fillRange(random);
+    const QByteArray mark =
+        QByteArray::number(random[0], 16).rightJustified(16, '0') + QByteArray::number(random[1], 16).rightJustified(16, '0');
     QSaveFile marker(MarkerPath(cachePath));
-    if (!marker.open(QIODevice::WriteOnly) || !marker.commit())
+    if (!marker.open(QIODevice::WriteOnly) || marker.write(mark) != mark.size() || !marker.commit())
         qCWarning(lcArchive) << "unsent marker not written:" << MarkerPath(cachePath) << marker.errorString();
+    return mark;
+}
+
+void ClearUnsentMark(const QString& cachePath, QByteArrayView mark)
+{
+    if (cachePath.isEmpty() || mark.isEmpty())
+        return;
+    QFile marker(MarkerPath(cachePath));
+    if (!marker.open(QIODevice::ReadOnly) || marker.read(mark.size() + 1) != mark)
+        return;
+    marker.close();
+    if (!marker.remove())
+        qCWarning(lcArchive) << "unsent marker not removed:" << marker.fileName() << marker.errorString();
 }
 
 void ClearUnsent(const QString& cachePath)

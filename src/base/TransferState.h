@@ -19,6 +19,13 @@ struct TransferState
     // cache file is replaced only when the download completes), a QFile while it is uploaded.
     std::unique_ptr<QFileDevice> cacheFile;
     bool labelMode = false;
+    // The mark of the unsent marker that the save being uploaded wrote; once the upload's last
+    // piece is sent, the file and mark that the server's next confirmation ("设取") clears. Kept
+    // apart from cachePath, which follows the device opened last: a confirmation that arrives
+    // after another device was opened, or after a newer save of the file, clears neither.
+    QByteArray uploadMark;
+    QString confirmPath;
+    QByteArray confirmMark;
 
     void closeFile() { cacheFile.reset(); }
 };

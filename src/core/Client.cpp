@@ -1,6 +1,6 @@
 #include "core/Client.h"
 
-#include "archive/UnsentEdits.h"
+#include "archive/ArchiveSave.h"
 #include "base/Prompter.h"
 #include "net/ShowNotice.h"
 #include "sharing/DeviceUpload.h"
@@ -40,10 +40,13 @@ Client::Client(const QString& runDirectory, Prompter& prompter_, QObject* parent
     dispatcher.on(code::kFileBegin, [this](const Message& m) { deviceFetch.onFileBegin(m.payload); });
     dispatcher.on(code::kFilePiece, [this](const Message& m) { deviceFetch.onFileChunk(m.payload); });
     dispatcher.beforeFileDone([this] { deviceFetch.finishDownload(); });
-    dispatcher.on(code::kUploadPiece, [this](const Message&) { PumpDeviceUpload(records, sender); });
+    dispatcher.on(code::kUploadPiece, [this](const Message&) {
+        if (PumpDeviceUpload(records, sender) == PullAnswer::End)
+            ArchiveUploadSent(records.transfer);
+    });
     dispatcher.on(code::kArchiveTaken, [this](const Message&) {
-        // The server stored the upload: the cache file holds nothing the server lacks.
-        ClearUnsent(records.transfer.cachePath);
+        // The server stored the upload: its file holds nothing the server lacks.
+        ArchiveUploadConfirmed(records.transfer);
         emit archiveTaken();
     });
     // A changed account ends the session as a lost connection does.

@@ -6,11 +6,11 @@
 
 namespace korvane {
 
-void PumpDeviceUpload(Records& records, Sender& sender)
+PullAnswer PumpDeviceUpload(Records& records, Sender& sender)
 {
     TransferState& transfer = records.transfer;
     const QByteArray deviceNumber = transfer.device.deviceNumber();
-    AnswerUploadPull({transfer.cacheFile, transfer.cachePath, code::kUploadPiece, code::kUploadDone,
+    return AnswerUploadPull({transfer.cacheFile, transfer.cachePath, code::kUploadPiece, code::kUploadDone,
                       [&](const QByteArray& digest) { return digest + "[&0&]" + deviceNumber; }},
                      sender);
 }

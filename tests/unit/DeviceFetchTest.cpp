@@ -8,6 +8,7 @@
 #include "base/RunDirectory.h"
 #include "base/ScriptedPrompter.h"
 #include "net/Dispatcher.h"
+#include "sharing/DeviceUpload.h"
 #include "text/DigestText.h"
 #include "wire/MessageCodes.h"
 #include "wire/PackedBlock.h"
@@ -290,6 +291,48 @@ TEST_F(DeviceFetchTest, FailedSaveLeavesTheMarkerAsItWas)
     korvane::MarkUnsent(cache); // an earlier edit not yet uploaded
     EXPECT_EQ(korvane::SaveArchive(records, sender, "edited"), korvane::SaveResult::NotWritten);
     EXPECT_TRUE(korvane::IsUnsent(cache));
+}
+
+// The server confirms ("设取") the upload whose last piece went out before it. That clears the
+// marker of that save only: not the marker of a newer save of the same file, and not the marker
+// of another device opened meanwhile.
+TEST_F(DeviceFetchTest, ConfirmationClearsOnlyTheMarkerOfTheSaveItConfirms)
+{
+    const auto uploadWhole = [this] {
+        korvane::PullAnswer answer = korvane::PullAnswer::Piece;
+        while (answer == korvane::PullAnswer::Piece)
+            answer = korvane::PumpDeviceUpload(records, sender);
+        ASSERT_EQ(answer, korvane::PullAnswer::End);
+        korvane::ArchiveUploadSent(records.transfer);
+    };
+    writeCache("server copy 1");
+    fetch.fetchDevice(101, false);
+    arrive(u"读取", korvane::DigestText("server copy 1"));
+    const QString cache = records.transfer.cachePath;
+
+    ASSERT_EQ(korvane::SaveArchive(records, sender, "edit 1"), korvane::SaveResult::Announced);
+    uploadWhole();
+    ASSERT_EQ(korvane::SaveArchive(records, sender, "edit 2"), korvane::SaveResult::Announced);
+    korvane::ArchiveUploadConfirmed(records.transfer); // the first save's confirmation
+    EXPECT_TRUE(korvane::IsUnsent(cache)) << "the second save is not stored yet";
+    uploadWhole();
+    korvane::ArchiveUploadConfirmed(records.transfer);
+    EXPECT_FALSE(korvane::IsUnsent(cache));
+
+    // Another device, with an unsent edit of its own, is opened before the confirmation comes.
+    ASSERT_EQ(korvane::SaveArchive(records, sender, "edit 3"), korvane::SaveResult::Announced);
+    uploadWhole();
+    const QString other = run.bufferDir() + QStringLiteral("/102.h");
+    QFile otherFile(other);
+    ASSERT_TRUE(otherFile.open(QIODevice::WriteOnly));
+    otherFile.write("edited offline");
+    otherFile.close();
+    korvane::MarkUnsent(other);
+    fetch.fetchDevice(102, false);
+    ASSERT_EQ(records.transfer.cachePath, other);
+    korvane::ArchiveUploadConfirmed(records.transfer);
+    EXPECT_FALSE(korvane::IsUnsent(cache));
+    EXPECT_TRUE(korvane::IsUnsent(other));
 }
 
 TEST(SetUnsentAside, DatedNamesNeverOverwriteAndStaleMarkersAreDropped)
