@@ -31,6 +31,11 @@ if [ ${#targets[@]} -eq 0 ]; then
 fi
 
 export QT_LOGGING_RULES="*=false"
+# The targets that write files (configuration, credential store) write them into a temporary
+# folder: in memory where the machine has one, so a run measures the parsers, not the disk.
+if [ -d /dev/shm ] && [ -w /dev/shm ]; then
+    export TMPDIR=/dev/shm
+fi
 export ASAN_OPTIONS="abort_on_error=1"
 export UBSAN_OPTIONS="print_stacktrace=1"
 failed=0
