@@ -17,9 +17,15 @@ LoginThrottle::LoginThrottle(int freeFailures, int maxSeconds)
     m_clock.start();
 }
 
+QString LoginThrottle::pairKey(QByteArrayView name, const QString& address)
+{
+    return address + u' ' + QString::fromLatin1(name.toByteArray().toHex());
+}
+
 int LoginThrottle::waitSeconds(QByteArrayView name, const QString& address) const
 {
-    const qint64 ms = std::max(remainingMs(m_accounts, name.toByteArray()), remainingMs(m_addresses, address));
+    const qint64 account = m_knownPairs.contains(pairKey(name, address)) ? 0 : remainingMs(m_accounts, name.toByteArray());
+    const qint64 ms = std::max(account, remainingMs(m_addresses, address));
     return int((ms + 999) / 1000);
 }
 
@@ -33,6 +39,10 @@ void LoginThrottle::succeeded(QByteArrayView name, const QString& address)
 {
     m_accounts.remove(name.toByteArray());
     m_addresses.remove(address);
+    // Bounded like the failure records; forgetting them all only brings back the plain rule.
+    if (m_knownPairs.size() >= kMaxRecords)
+        m_knownPairs.clear();
+    m_knownPairs.insert(pairKey(name, address), true);
 }
 
 template <typename Key>

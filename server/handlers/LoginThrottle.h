@@ -12,6 +12,10 @@ namespace korvane::server {
 // account (or from an address), each further attempt is refused without a password check
 // until a back-off has passed: 1 s after the first failure beyond the free ones, doubling with
 // each further failure up to `maxSeconds`. A successful login clears its account and address.
+//
+// An address that has logged in to an account before is not held back by that account's
+// failures, only by its own: so whoever knows an account's name cannot lock its owner out by
+// failing from elsewhere.
 class LoginThrottle
 {
 public:
@@ -35,12 +39,14 @@ private:
     qint64 remainingMs(const QHash<Key, Record>& records, const Key& key) const;
     template <typename Key>
     void forgetExpired(QHash<Key, Record>& records);
+    static QString pairKey(QByteArrayView name, const QString& address);
 
     const int m_freeFailures;
     const qint64 m_maxMs;
     QElapsedTimer m_clock;
     QHash<QByteArray, Record> m_accounts;
     QHash<QString, Record> m_addresses;
+    QHash<QString, bool> m_knownPairs; // "address name" of the logins that succeeded
 };
 
 } // namespace korvane::server
