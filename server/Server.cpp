@@ -51,6 +51,9 @@ Server::Server(const ServerOptions& options, const Database& db, QObject* parent
             else if (channel == QLatin1String(ChangeFeed::kPlanChannel))
                 m_plans.remindAnnounced(body);
         });
+        // Level changes made while the feed was deaf are read again. Messages and reminders
+        // that other servers announced meanwhile do not reach this server's sessions.
+        connect(m_feed.get(), &ChangeFeed::resumed, this, [this] { m_levelWatcher.refresh(); });
     }
     m_scheduleRunner.start(options.scheduleTickMs);
     m_historyPruner.start();

@@ -5,6 +5,7 @@
 #include <QSqlDriver>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 
 #include <optional>
 
@@ -18,6 +19,12 @@ class Database;
 //
 // A payload starts with the announcing process's id and a colon, so that a server can leave
 // aside what it announced itself (it has already done the work for its own sessions).
+//
+// The listening connection is watched with a heartbeat: every `beatMs` the feed announces on a
+// channel of its own and must hear it before the next beat. When it does not (the database
+// restarted, or an administrator ended the connection), or listening failed at the start, the
+// feed opens a new connection and listens again, then says so with resumed(): what was
+// announced meanwhile is lost, so a listener reads again what it can.
 class ChangeFeed : public QObject
 {
     Q_OBJECT
@@ -27,7 +34,7 @@ public:
     static constexpr auto kShareChannel = "korvane_share"; // a stored message: its id
     static constexpr auto kPlanChannel = "korvane_plan";   // a fired plan item: its id and minute
 
-    explicit ChangeFeed(const Database& db, QObject* parent = nullptr);
+    explicit ChangeFeed(const Database& db, int beatMs = 10000, QObject* parent = nullptr);
     ~ChangeFeed() override;
     ChangeFeed(const ChangeFeed&) = delete;
     ChangeFeed& operator=(const ChangeFeed&) = delete;
@@ -46,12 +53,22 @@ signals:
     // `body` is what another process announced on `channel` (without its process id; empty
     // for the users channel, which a trigger announces).
     void announced(const QString& channel, const QByteArray& body);
+    // Listening again after the connection was lost or could not be opened.
+    void resumed();
 
 private:
     void onNotification(const QString& channel, QSqlDriver::NotificationSource source, const QVariant& payload);
+    bool openAndListen(QString* error);
+    void closeConnection();
+    void beat();
 
     const Database& m_db;
     QString m_connectionName;
+    QString m_beatChannel;
+    QStringList m_channels;
+    QTimer m_beatTimer;
+    bool m_listening = false;
+    bool m_beatUnheard = false; // a beat was sent and has not come back yet
 };
 
 } // namespace korvane::server

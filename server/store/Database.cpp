@@ -252,11 +252,38 @@ qint64 Database::dataVersion() const
     return query.value(0).toLongLong();
 }
 
+bool Database::reopenIfLost() const
+{
+    if (m_dialect != Dialect::PostgreSQL || m_transactionDepth > 0)
+        return false;
+    QSqlDatabase db = handle();
+    if (db.isOpen() || (m_lastReopen.isValid() && m_lastReopen.elapsed() < 1000))
+        return false;
+    m_lastReopen.start();
+    QString error;
+    if (!db.open() || !exec(db, QStringLiteral("SET client_min_messages = warning"), &error)) {
+        qCWarning(lcStore) << "the connection to the database is lost and cannot be opened again:"
+                           << (error.isEmpty() ? db.lastError().text() : error);
+        return false;
+    }
+    qCWarning(lcStore) << "the connection to the database was lost and is open again";
+    return true;
+}
+
 QSqlQuery Database::prepare(const QString& sql) const
 {
+    reopenIfLost();
     QSqlQuery query(handle());
-    if (!query.prepare(sql))
+    if (!query.prepare(sql)) {
+        // Preparing is where a lost connection shows first. Nothing has run yet, so once the
+        // connection is open again the statement is simply prepared anew.
+        if (reopenIfLost()) {
+            query = QSqlQuery(handle());
+            if (query.prepare(sql))
+                return query;
+        }
         qCWarning(lcStore) << "cannot prepare" << sql << query.lastError().text();
+    }
     return query;
 }
 
@@ -297,7 +324,11 @@ Transaction::Transaction(const Database& db) : m_database(db), m_db(db.handle())
         m_active = true;
         return;
     }
+    m_database.reopenIfLost();
     m_active = m_db.transaction();
+    // A lost connection shows here first when a transaction is the first thing to run.
+    if (!m_active && m_database.reopenIfLost())
+        m_active = m_db.transaction();
     if (!m_active) {
         qCWarning(lcStore) << "cannot begin a transaction:" << m_db.lastError().text();
         return;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
@@ -64,6 +65,11 @@ private:
     friend class Transaction;
     Database(QString connectionName, QString location, Dialect dialect);
     bool connect(QSqlDatabase& db, QString* error) const;
+    // PostgreSQL: when the connection was lost (the database restarted, or an administrator
+    // ended it), opens it again, outside a transaction only, since a transaction's later
+    // statements must not run on a new connection without its earlier ones. At most one
+    // attempt a second while the database stays away. True when it was opened again.
+    bool reopenIfLost() const;
     bool configure(QString* error);
     bool migrate(QString* error);
     bool migratePostgres(QString* error);
@@ -76,6 +82,7 @@ private:
     Dialect m_dialect;
     mutable int m_transactionDepth = 0;       // open Transaction objects
     mutable bool m_transactionFailed = false; // an inner one ended without commit
+    mutable QElapsedTimer m_lastReopen;
 };
 
 // A write transaction: begun on construction, rolled back on destruction unless committed.
