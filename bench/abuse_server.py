@@ -385,7 +385,9 @@ async def archive60(port, ctx):
 
 
 async def upload8(port, ctx):
-    chunk = bytes(1024 * 1024 - 4)
+    # Packed once: compressing 1 MiB for every chunk would busy this driver's own event loop,
+    # which the honest probe shares, and its delays would be counted as the server's.
+    block = pack("一传", bytes(1024 * 1024 - 4))
 
     async def one(i):
         c = await Conn.open(port, source(i))
@@ -393,7 +395,7 @@ async def upload8(port, ctx):
         c.send("一备", b"unit01[&0&]C:\\big.bin")
         await c.wait_for("一传")
         for _ in range(63):
-            c.writer.write(pack("一传", chunk))
+            c.writer.write(block)
             await c.writer.drain()
         return c
 
