@@ -9,12 +9,14 @@ Each case runs against a fresh server started on a copy of one demo database.
     bench/abuse_server.py --server build/bin/korvane-server [--cases idle1000,guess100] [--work DIR]
 
 The attacking connections come from 127.0.0.2 and up (any 127/8 address reaches the server on
-Linux), the honest client from 127.0.0.1, as they would come from different machines.
+Linux), the honest client from 127.0.0.1, as they would come from different machines. The honest
+client runs in a process of its own, so the driver's own work never delays it.
 """
 
 import argparse
 import asyncio
 import hashlib
+import multiprocessing
 import os
 import random
 import re
@@ -118,7 +120,6 @@ class Probe:
         self.index_max = 0.0
         self.attempts = 0
         self.failures = []
-        self.running = True
 
     async def once(self):
         start = time.monotonic()
@@ -139,14 +140,21 @@ class Probe:
         finally:
             conn.close()
 
-    async def run(self):
-        while self.running:
+    async def run(self, stop):
+        while not stop.is_set():
             self.attempts += 1
             try:
                 await self.once()
             except Exception as error:  # a refused or closed connection is a failure to report
                 self.failures.append(repr(error))
             await asyncio.sleep(0.5)
+
+
+def probe_process(port, stop, results):
+    """The honest client in a process of its own, until `stop` is set; its figures go to `results`."""
+    probe = Probe(port)
+    asyncio.run(probe.run(stop))
+    results.put((probe.attempts, probe.login_max, probe.index_max, probe.failures))
 
 
 def peak_memory_mb(pid):
@@ -477,8 +485,10 @@ async def run_case(name, exe, demo_db, work):
         subprocess.run([exe, "--db", database, "device", "archive", "SB10001-01", archive], check=True,
                        stdout=subprocess.DEVNULL)
     server = Server(exe, database, case_dir)
-    probe = Probe(server.port)
-    probing = asyncio.ensure_future(probe.run())
+    stop = multiprocessing.Event()
+    results = multiprocessing.Queue()
+    probing = multiprocessing.Process(target=probe_process, args=(server.port, stop, results))
+    probing.start()
     attack, title = CASES[name]
     start = time.monotonic()
     try:
@@ -486,13 +496,15 @@ async def run_case(name, exe, demo_db, work):
     except Exception as error:
         outcome = "driver error: %r" % error
     await asyncio.sleep(max(0.0, 3.0 - (time.monotonic() - start)))
-    probe.running = False
-    await probing
+    stop.set()
+    attempts, login_max, index_max, probe_failures = await asyncio.get_running_loop().run_in_executor(
+        None, results.get)
+    probing.join()
     peak = server.peak()
     server.stop()
-    failures = "; ".join(sorted(set(probe.failures)))[:200]
+    failures = "; ".join(sorted(set(probe_failures)))[:200]
     print("%-42s | %s | honest: %d attempts, slowest login %.2f s, index %.2f s%s | peak %.0f MB" % (
-        title, outcome, probe.attempts, probe.login_max, probe.index_max,
+        title, outcome, attempts, login_max, index_max,
         (", failed: " + failures) if failures else "", peak), flush=True)
 
 
