@@ -9,11 +9,13 @@
 #include "archive/ui/ArchiveGridView.h"
 
 #include <QDir>
+#include <QPainter>
 #include <QStyledItemDelegate>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <cmath>
+#include <cstring>
 #include <memory>
 
 using namespace korvane;
@@ -91,6 +93,13 @@ class ArchiveGridPaintTest : public QObject
     QImage render()
     {
         return m_window->grab().toImage();
+    }
+    QImage renderDefault()
+    {
+        useOwnDrawing(false);
+        const QImage image = render();
+        useOwnDrawing(true);
+        return image;
     }
     void useOwnDrawing(bool own)
     {
@@ -228,6 +237,71 @@ private slots:
             own.save(folder + QStringLiteral("/own.png"));
             standard.save(folder + QStringLiteral("/default.png"));
             QFAIL(qPrintable(differs + QStringLiteral("; both pictures are in ") + folder));
+        }
+    }
+
+    // The drawing keeps laid out texts: after cells change, the model is reloaded and the font
+    // changes, the grids still draw what the default draws.
+    void changedCellsAndFontsAreDrawnAnew()
+    {
+        m_window->setEnabled(true);
+        useOwnDrawing(true);
+        render();
+        ArchiveGridModel* left = m_grids[kLeftGrid]->gridModel();
+        ArchiveGridModel* centred = m_grids[kCentredGrid]->gridModel();
+        const CellGrid leftCells = left->grid();
+        const CellGrid centredCells = centred->grid();
+        left->setCellText(1, 1, g(u"离心泵 二号"));
+        centred->reload([&](CellGrid& grid) {
+            grid = centredCells;
+            grid.setCell(1, 1, g(u"机械密封 改"));
+            grid.setCell(2, 5, g(u"宁波"));
+        });
+        QCOMPARE(difference(render(), renderDefault()), QString());
+
+        const QFont font = m_window->font();
+        QFont larger = font;
+        larger.setPointSizeF(font.pointSizeF() + 1.5);
+        m_window->setFont(larger);
+        QCOMPARE(difference(render(), renderDefault()), QString());
+
+        m_window->setFont(font);
+        left->reload([&](CellGrid& grid) { grid = leftCells; });
+        centred->reload([&](CellGrid& grid) { grid = centredCells; });
+    }
+
+    // Fusion's item panel draws nothing in a cell that is not selected and has no background,
+    // which lets the grid skip asking for it.
+    void fusionItemPanelDrawsNothingInAPlainCell()
+    {
+        QStyle* style = m_grids[kLeftGrid]->style();
+        if (std::strcmp(style->metaObject()->className(), "QFusionStyle") != 0)
+            QSKIP("the style is not Fusion");
+        QStyleOptionViewItem option;
+        option.initFrom(m_grids[kLeftGrid]->viewport());
+        option.rect = QRect(0, 0, 80, 22);
+        option.text = u"离心泵"_qs;
+        option.features = QStyleOptionViewItem::HasDisplay;
+        option.showDecorationSelected = true;
+        const QStyle::State states[] = {
+            QStyle::State_Enabled | QStyle::State_Active,
+            QStyle::State_Enabled | QStyle::State_Active | QStyle::State_HasFocus,
+            QStyle::State_Enabled | QStyle::State_MouseOver,
+            QStyle::State_None,
+        };
+        for (const QStyle::State state : states) {
+            for (const bool alternate : {false, true}) {
+                option.state = state;
+                option.features.setFlag(QStyleOptionViewItem::Alternate, alternate);
+                QImage image(option.rect.size(), QImage::Format_ARGB32_Premultiplied);
+                image.fill(Qt::transparent);
+                QPainter painter(&image);
+                style->drawPrimitive(QStyle::PE_PanelItemViewItem, &option, &painter, m_grids[kLeftGrid]);
+                painter.end();
+                QImage empty(image.size(), image.format());
+                empty.fill(Qt::transparent);
+                QVERIFY2(image == empty, qPrintable(QStringLiteral("state %1").arg(int(state))));
+            }
         }
     }
 
