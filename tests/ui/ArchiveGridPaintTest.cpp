@@ -1,7 +1,7 @@
 // The archive grids draw their cells themselves (one text layout per cell): the same grids,
 // rendered once with that drawing and once with QStyledItemDelegate's, must give the same
-// pixels, for a left-aligned and a centred grid with Chinese, ASCII, empty, just fitting and
-// too wide cells, a selected row and a current cell, in an active, an inactive and a
+// pixels, for a left-aligned and a centred grid with Chinese, ASCII, empty, blank, just
+// fitting and too wide cells, a selected row and a current cell, in an active, an inactive and a
 // disabled window.
 #include "TestText.h"
 #include "archive/ui/ArchiveGridDelegate.h"
@@ -146,7 +146,7 @@ private slots:
             {u"1"_qs, u"机械密封"_qs, fitting(), u"2"_qs, u"8"_qs, u"宁波密封件厂"_qs, fitting()},
             {u"2"_qs, u"Bearing 6205"_qs, fitting(), QString(), u"12"_qs, tooWide(), fitting()},
             {u"3"_qs, QString(), fitting(), u"10"_qs, u"x"_qs, u"Ningbo Seal Works"_qs, fitting()},
-            {u"4"_qs, u"轴承"_qs, u"6205-2RS"_qs, u"4"_qs, QString(), u"SKF"_qs, u"6205"_qs},
+            {u"4"_qs, u"轴承"_qs, u"6205-2RS"_qs, u"4"_qs, u" "_qs, u"SKF"_qs, u"  "_qs},
         };
         ArchiveGridModel* models[2] = {makeModel(left, Qt::AlignLeft, m_window.get()),
                                        makeModel(centred, Qt::AlignHCenter, m_window.get())};
@@ -241,7 +241,7 @@ private slots:
     }
 
     // The drawing keeps laid out texts: after cells change, the model is reloaded and the font
-    // changes, the grids still draw what the default draws.
+    // changes (also to an underlined one), the grids still draw what the default draws.
     void changedCellsAndFontsAreDrawnAnew()
     {
         m_window->setEnabled(true);
@@ -262,6 +262,10 @@ private slots:
         const QFont font = m_window->font();
         QFont larger = font;
         larger.setPointSizeF(font.pointSizeF() + 1.5);
+        m_window->setFont(larger);
+        QCOMPARE(difference(render(), renderDefault()), QString());
+        // Underlined, a blank cell shows its line.
+        larger.setUnderline(true);
         m_window->setFont(larger);
         QCOMPARE(difference(render(), renderDefault()), QString());
 

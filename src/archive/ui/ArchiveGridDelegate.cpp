@@ -12,6 +12,7 @@
 #include <QTextLayout>
 
 #include <cstring>
+#include <optional>
 
 namespace korvane {
 
@@ -27,14 +28,24 @@ bool DrawsItemsLikeCommonStyle(const QStyle* style)
            || std::strcmp(name, "QWindowsVistaStyle") == 0;
 }
 
-// Whether the style's item panel (PE_PanelItemViewItem) can draw anything in this cell. Fusion
-// leaves it to QCommonStyle, which fills only a selected cell or one with a background brush;
-// the grid model serves no background. Asking the style anyway costs it a round of palette
-// colour arithmetic per cell.
+// Whether the style's item panel (PE_PanelItemViewItem) can draw anything in a cell of the grid
+// model, which serves no background brush. Fusion leaves the panel to QCommonStyle, which then
+// fills only a selected cell; asking it anyway costs a round of palette colour arithmetic.
 bool PanelMayDraw(const QStyle* style, const QStyleOptionViewItem& option)
 {
-    return (option.state & QStyle::State_Selected) || option.backgroundBrush.style() != Qt::NoBrush
-           || std::strcmp(style->metaObject()->className(), "QFusionStyle") != 0;
+    return (option.state & QStyle::State_Selected) || std::strcmp(style->metaObject()->className(), "QFusionStyle") != 0;
+}
+
+// A text of spaces alone draws no pixels unless the font draws lines along it.
+bool DrawsNothing(const QString& text, const QFont& font)
+{
+    if (font.underline() || font.overline() || font.strikeOut())
+        return false;
+    for (const QChar c : text) {
+        if (c != u' ')
+            return false;
+    }
+    return true;
 }
 
 // Characters that the default drawing turns into line breaks or handles in its elision.
@@ -99,27 +110,25 @@ public:
     ~TextLayouts() { QObject::disconnect(m_reset); }
 
     // The cell text laid out as QCommonStyle lays out an item view item's text.
-    const ShownText& shown(const QStyleOptionViewItem& option, const QRect& textRect)
+    const ShownText& shown(const QAbstractItemModel* model, const QFont& font, const TextKey& key)
     {
-        watch(option.index.model(), option.font);
-        TextKey key{option.text, textRect.width(), option.displayAlignment, option.direction, option.textElideMode};
+        watch(model, font);
         if (const ShownText* known = m_shown.object(key))
             return *known;
 
         auto* shown = new ShownText;
         QTextOption textOption;
         textOption.setWrapMode(QTextOption::ManualWrap);
-        textOption.setTextDirection(option.direction);
-        textOption.setAlignment(QStyle::visualAlignment(option.direction, option.displayAlignment));
-        shown->layout.setFont(option.font);
-        shown->layout.setText(option.text);
-        const QTextLine line = LayOutLine(shown->layout, textOption, textRect.width());
+        textOption.setTextDirection(key.direction);
+        textOption.setAlignment(QStyle::visualAlignment(key.direction, key.alignment));
+        shown->layout.setFont(font);
+        shown->layout.setText(key.text);
+        const QTextLine line = LayOutLine(shown->layout, textOption, key.width);
         shown->size = shown->layout.boundingRect().size().toSize();
-        if (line.naturalTextWidth() > textRect.width()) {
+        if (line.naturalTextWidth() > key.width) {
             // Too wide: the text cut at the same place as the default cuts it, with "…".
-            shown->layout.setText(QFontMetrics(option.font).elidedText(option.text, option.textElideMode,
-                                                                       textRect.width()));
-            LayOutLine(shown->layout, textOption, textRect.width());
+            shown->layout.setText(QFontMetrics(font).elidedText(key.text, key.elideMode, key.width));
+            LayOutLine(shown->layout, textOption, key.width);
         }
         m_shown.insert(key, shown);
         return *shown;
@@ -170,50 +179,59 @@ void ArchiveGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
         QStyledItemDelegate::paint(painter, option, index);
         return;
     }
+    Qt::Alignment alignment = option.displayAlignment;
+    if (const QVariant value = index.data(Qt::TextAlignmentRole); value.isValid() && !value.isNull())
+        alignment = Qt::Alignment(value.toInt());
 
-    // The option as QStyledItemDelegate::initStyleOption would fill it for such a cell.
-    QStyleOptionViewItem opt = option;
-    opt.index = index;
-    const QVariant alignment = index.data(Qt::TextAlignmentRole);
-    if (alignment.isValid() && !alignment.isNull())
-        opt.displayAlignment = Qt::Alignment(alignment.toInt());
-    if (display.isValid() && !display.isNull()) {
-        opt.features |= QStyleOptionViewItem::HasDisplay;
-        opt.text = text;
+    // The option as QStyledItemDelegate::initStyleOption fills it, for the style's own drawing
+    // of the panel and the focus frame; most cells need neither.
+    const bool panel = PanelMayDraw(style, option);
+    const bool focus = option.state & QStyle::State_HasFocus;
+    std::optional<QStyleOptionViewItem> styled;
+    if (panel || focus) {
+        styled.emplace(option);
+        styled->index = index;
+        styled->displayAlignment = alignment;
+        if (display.isValid() && !display.isNull()) {
+            styled->features |= QStyleOptionViewItem::HasDisplay;
+            styled->text = text;
+        }
+        styled->backgroundBrush = QBrush();
+        styled->styleObject = nullptr;
     }
-    opt.backgroundBrush = QBrush();
-    opt.styleObject = nullptr;
 
     painter->save();
-    painter->setClipRect(opt.rect);
-    if (PanelMayDraw(style, opt))
-        style->drawPrimitive(QStyle::PE_PanelItemViewItem, &opt, painter, widget);
+    painter->setClipRect(option.rect);
+    if (panel)
+        style->drawPrimitive(QStyle::PE_PanelItemViewItem, &*styled, painter, widget);
 
-    if (!opt.text.isEmpty()) {
-        QPalette::ColorGroup group = (opt.state & QStyle::State_Enabled) ? QPalette::Normal : QPalette::Disabled;
-        if (group == QPalette::Normal && !(opt.state & QStyle::State_Active))
+    if (!text.isEmpty() && !DrawsNothing(text, option.font)) {
+        QPalette::ColorGroup group = (option.state & QStyle::State_Enabled) ? QPalette::Normal : QPalette::Disabled;
+        if (group == QPalette::Normal && !(option.state & QStyle::State_Active))
             group = QPalette::Inactive;
-        painter->setPen(opt.palette.color(group, (opt.state & QStyle::State_Selected) ? QPalette::HighlightedText
-                                                                                     : QPalette::Text));
+        painter->setPen(option.palette.color(
+            group, (option.state & QStyle::State_Selected) ? QPalette::HighlightedText : QPalette::Text));
 
         // The text stands in the whole cell less the focus frame's margin on either side, on
         // one line, placed by the alignment within that width and centred as its line's box.
         const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
-        const QRect textRect = opt.rect.adjusted(margin, 0, -margin, 0);
-        const ShownText& shown = m_layouts->shown(opt, textRect);
-        const QRect box = QStyle::alignedRect(Qt::LayoutDirectionAuto, opt.displayAlignment, shown.size, textRect);
+        const QRect textRect = option.rect.adjusted(margin, 0, -margin, 0);
+        const TextKey key{text, textRect.width(), alignment, option.direction, option.textElideMode};
+        const ShownText& shown = m_layouts->shown(index.model(), option.font, key);
+        const QRect box = QStyle::alignedRect(Qt::LayoutDirectionAuto, alignment, shown.size, textRect);
         shown.layout.draw(painter, QPointF(textRect.x(), box.top()));
     }
 
-    if (opt.state & QStyle::State_HasFocus) {
-        QStyleOptionFocusRect focus;
-        focus.QStyleOption::operator=(opt);
-        focus.rect = style->subElementRect(QStyle::SE_ItemViewItemFocusRect, &opt, widget);
-        focus.state |= QStyle::State_KeyboardFocusChange | QStyle::State_Item;
-        const QPalette::ColorGroup group = (opt.state & QStyle::State_Enabled) ? QPalette::Normal : QPalette::Disabled;
-        focus.backgroundColor =
-            opt.palette.color(group, (opt.state & QStyle::State_Selected) ? QPalette::Highlight : QPalette::Window);
-        style->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, painter, widget);
+    if (focus) {
+        QStyleOptionFocusRect frame;
+        frame.QStyleOption::operator=(*styled);
+        frame.rect = style->subElementRect(QStyle::SE_ItemViewItemFocusRect, &*styled, widget);
+        frame.state |= QStyle::State_KeyboardFocusChange | QStyle::State_Item;
+        const QPalette::ColorGroup group =
+            (option.state & QStyle::State_Enabled) ? QPalette::Normal : QPalette::Disabled;
+        frame.backgroundColor = option.palette.color(
+            group, (option.state & QStyle::State_Selected) ? QPalette::Highlight : QPalette::Window);
+        style->drawPrimitive(QStyle::PE_FrameFocusRect, &frame, painter, widget);
     }
     painter->restore();
 }
