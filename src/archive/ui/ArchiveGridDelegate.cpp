@@ -200,12 +200,16 @@ void ArchiveGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
         styled->styleObject = nullptr;
     }
 
+    const bool showText = !text.isEmpty() && !DrawsNothing(text, option.font);
+    if (!panel && !focus && !showText)
+        return;
+
     painter->save();
     painter->setClipRect(option.rect);
     if (panel)
         style->drawPrimitive(QStyle::PE_PanelItemViewItem, &*styled, painter, widget);
 
-    if (!text.isEmpty() && !DrawsNothing(text, option.font)) {
+    if (showText) {
         QPalette::ColorGroup group = (option.state & QStyle::State_Enabled) ? QPalette::Normal : QPalette::Disabled;
         if (group == QPalette::Normal && !(option.state & QStyle::State_Active))
             group = QPalette::Inactive;
