@@ -90,10 +90,7 @@ class ArchiveGridPaintTest : public QObject
     static QString fitting() { return QStringLiteral(u"M7N-5 密封"); }
 
     // Renders both grids side by side, as they are now.
-    QImage render()
-    {
-        return m_window->grab().toImage();
-    }
+    QImage render() { return m_window->grab().toImage(); }
     QImage renderDefault()
     {
         useOwnDrawing(false);
@@ -123,9 +120,10 @@ private slots:
         {
             QPalette::ColorGroup group;
             QColor text, highlight, highlightedText;
-        } colours[] = {{QPalette::Active, Qt::black, QColor(0x30, 0x8c, 0xc6), Qt::white},
-                       {QPalette::Inactive, QColor(0x60, 0x20, 0x20), QColor(0xc0, 0xc0, 0x80), QColor(0x20, 0x20, 0x90)},
-                       {QPalette::Disabled, QColor(0x90, 0x90, 0x90), QColor(0x80, 0xa0, 0x80), QColor(0xe0, 0xe0, 0x40)}};
+        } colours[] = {
+            {QPalette::Active, Qt::black, QColor(0x30, 0x8c, 0xc6), Qt::white},
+            {QPalette::Inactive, QColor(0x60, 0x20, 0x20), QColor(0xc0, 0xc0, 0x80), QColor(0x20, 0x20, 0x90)},
+            {QPalette::Disabled, QColor(0x90, 0x90, 0x90), QColor(0x80, 0xa0, 0x80), QColor(0xe0, 0xe0, 0x40)}};
         for (const auto& c : colours) {
             palette.setColor(c.group, QPalette::Text, c.text);
             palette.setColor(c.group, QPalette::Highlight, c.highlight);

@@ -33,7 +33,8 @@ bool DrawsItemsLikeCommonStyle(const QStyle* style)
 // fills only a selected cell; asking it anyway costs a round of palette colour arithmetic.
 bool PanelMayDraw(const QStyle* style, const QStyleOptionViewItem& option)
 {
-    return (option.state & QStyle::State_Selected) || std::strcmp(style->metaObject()->className(), "QFusionStyle") != 0;
+    return (option.state & QStyle::State_Selected)
+           || std::strcmp(style->metaObject()->className(), "QFusionStyle") != 0;
 }
 
 // A text of spaces alone draws no pixels unless the font draws lines along it.
@@ -213,8 +214,8 @@ void ArchiveGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
         QPalette::ColorGroup group = (option.state & QStyle::State_Enabled) ? QPalette::Normal : QPalette::Disabled;
         if (group == QPalette::Normal && !(option.state & QStyle::State_Active))
             group = QPalette::Inactive;
-        painter->setPen(option.palette.color(
-            group, (option.state & QStyle::State_Selected) ? QPalette::HighlightedText : QPalette::Text));
+        painter->setPen(option.palette.color(group, (option.state & QStyle::State_Selected) ? QPalette::HighlightedText
+                                                                                            : QPalette::Text));
 
         // The text stands in the whole cell less the focus frame's margin on either side, on
         // one line, placed by the alignment within that width and centred as its line's box.
