@@ -10,6 +10,8 @@
 
 #include <QDir>
 #include <QPainter>
+#include <QScopeGuard>
+#include <QStyleFactory>
 #include <QStyledItemDelegate>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -185,26 +187,42 @@ private slots:
 
     void ownDrawingLooksLikeTheDefault_data()
     {
+        QTest::addColumn<QString>("style");
         QTest::addColumn<int>("focusGrid");
         QTest::addColumn<int>("row");
         QTest::addColumn<int>("column");
         QTest::addColumn<QString>("state");
-        QTest::newRow("current cell in the left grid") << kLeftGrid << 1 << 1 << u"active"_qs;
-        QTest::newRow("current cell on the elided one") << kLeftGrid << 4 << 1 << u"active"_qs;
-        QTest::newRow("current cell in the selected row") << kCentredGrid << 2 << 1 << u"active"_qs;
-        QTest::newRow("current empty cell") << kCentredGrid << 3 << 1 << u"active"_qs;
-        QTest::newRow("just fitting current cell") << kCentredGrid << 1 << 2 << u"active"_qs;
-        QTest::newRow("a pixel too narrow current cell") << kCentredGrid << 3 << 6 << u"active"_qs;
-        QTest::newRow("inactive window") << kCentredGrid << 2 << 5 << u"inactive"_qs;
-        QTest::newRow("disabled grids") << kLeftGrid << 2 << 1 << u"disabled"_qs;
+        // Both styles that draw item view items as QCommonStyle does and are built everywhere.
+        for (const QString& style : {u"Fusion"_qs, u"Windows"_qs}) {
+            const auto row = [&](const char* name) -> QTestData& {
+                return QTest::newRow(qPrintable(style + u": "_qs + QString::fromLatin1(name))) << style;
+            };
+            row("current cell in the left grid") << kLeftGrid << 1 << 1 << u"active"_qs;
+            row("current cell on the elided one") << kLeftGrid << 4 << 1 << u"active"_qs;
+            row("current cell in the selected row") << kCentredGrid << 2 << 1 << u"active"_qs;
+            row("current empty cell") << kCentredGrid << 3 << 1 << u"active"_qs;
+            row("just fitting current cell") << kCentredGrid << 1 << 2 << u"active"_qs;
+            row("a pixel too narrow current cell") << kCentredGrid << 3 << 6 << u"active"_qs;
+            row("inactive window") << kCentredGrid << 2 << 5 << u"inactive"_qs;
+            row("disabled grids") << kLeftGrid << 2 << 1 << u"disabled"_qs;
+        }
     }
     void ownDrawingLooksLikeTheDefault()
     {
+        QFETCH(QString, style);
         QFETCH(int, focusGrid);
         QFETCH(int, row);
         QFETCH(int, column);
         QFETCH(QString, state);
 
+        std::unique_ptr<QStyle> gridStyle(QStyleFactory::create(style));
+        QVERIFY(gridStyle);
+        for (ArchiveGridView* grid : m_grids)
+            grid->setStyle(gridStyle.get());
+        const auto restoreStyle = qScopeGuard([this] {
+            for (ArchiveGridView* grid : m_grids)
+                grid->setStyle(QApplication::style());
+        });
         m_window->setEnabled(state != u"disabled"_qs);
         QWidget* active = state == u"inactive"_qs ? m_otherWindow.get() : m_window.get();
         active->show();

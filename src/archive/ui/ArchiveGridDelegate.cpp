@@ -18,14 +18,13 @@ namespace korvane {
 
 namespace {
 
-// Styles whose item view items are drawn by QCommonStyle: background and focus frame through
-// the style's primitives, the text with the layout that paint() repeats. Other styles (and
-// style sheets) draw items their own way and keep the default drawing.
+// Styles whose item view items are drawn by QCommonStyle (background and focus frame through
+// the style's primitives, the text with the layout that paint() repeats) and whose drawing the
+// tests compare with the default. Other styles, and style sheets, keep the default drawing.
 bool DrawsItemsLikeCommonStyle(const QStyle* style)
 {
     const char* name = style->metaObject()->className();
-    return std::strcmp(name, "QFusionStyle") == 0 || std::strcmp(name, "QWindowsStyle") == 0
-           || std::strcmp(name, "QWindowsVistaStyle") == 0;
+    return std::strcmp(name, "QFusionStyle") == 0 || std::strcmp(name, "QWindowsStyle") == 0;
 }
 
 // Whether the style's item panel (PE_PanelItemViewItem) can draw anything in a cell of the grid
