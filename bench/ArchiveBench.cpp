@@ -71,7 +71,10 @@ void BM_LoadIntoWindow(benchmark::State& state)
     LoadedWindow loaded;
     for (auto _ : state) {
         loaded.window->loadArchive(loaded.path);
-        QCoreApplication::processEvents(); // the grids' first paint
+        // The first paint of all three grids: a single pass of the event loop paints only some
+        // of them (the others follow from events posted during that pass), so the events are
+        // served until none is left.
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 1000);
         benchmark::DoNotOptimize(loaded.window->recordCell(0, 0));
     }
 }
