@@ -36,7 +36,12 @@ export QT_LOGGING_RULES="*=false"
 if [ -d /dev/shm ] && [ -w /dev/shm ]; then
     export TMPDIR=/dev/shm
 fi
-export ASAN_OPTIONS="abort_on_error=1"
+# Without its record of where every block was allocated and freed, and with a smaller
+# quarantine, AddressSanitizer finds the same faults but its memory stays flat: with the defaults
+# a target's memory grew by about 2 KB an execution and an hour-long run would end at libFuzzer's
+# 2 GB limit. To see those stacks for a finding, run its input again with
+# ASAN_OPTIONS=malloc_context_size=30.
+export ASAN_OPTIONS="abort_on_error=1:malloc_context_size=0:quarantine_size_mb=64"
 export UBSAN_OPTIONS="print_stacktrace=1"
 failed=0
 printf '%-18s %12s %8s %8s  %s\n' target executions cov ft findings
