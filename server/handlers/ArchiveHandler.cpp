@@ -63,6 +63,7 @@ void ArchiveHandler::beginDownload(Session& session)
         return;
     std::tie(download.content, download.digest) = snapshot(download.deviceId);
     download.offset = 0;
+    download.ahead.clear();
     download.sending = true;
     session.send(code::kFileBegin, QByteArray::number(download.content->size()));
 }
@@ -96,10 +97,42 @@ void ArchiveHandler::nextPiece(Session& session)
         session.send(code::kFileDone, digest);
         return;
     }
-    const qsizetype length = qMin<qsizetype>(m_context.options.pieceSize, download.content->size() - download.offset);
-    const QByteArrayView piece = QByteArrayView(*download.content).sliced(download.offset, length);
-    download.offset += length;
-    session.send(code::kFilePiece, piece);
+    if (!download.ahead.empty() && download.ahead.front().offset == download.offset) {
+        // Packed while the client took the pieces before; waits at most for the rest of that work.
+        PackedAhead ahead = std::move(download.ahead.front());
+        download.ahead.pop_front();
+        download.offset += ahead.length;
+        session.sendPacked(code::kFilePiece, ahead.block.get(), ahead.length);
+    } else {
+        download.ahead.clear();
+        const qsizetype length =
+            qMin<qsizetype>(m_context.options.pieceSize, download.content->size() - download.offset);
+        const QByteArrayView piece = QByteArrayView(*download.content).sliced(download.offset, length);
+        download.offset += length;
+        session.send(code::kFilePiece, piece);
+    }
+    packAhead(session);
+}
+
+// Keeps the next kPiecesAhead pieces of a download being packed on spare threads, so that the
+// piece a request asks for is usually packed already. Only for a client that takes what it is
+// sent: one that does not read gets nothing packed ahead.
+void ArchiveHandler::packAhead(Session& session)
+{
+    DownloadState& download = session.download();
+    if (session.closing() || session.unsentBytes() >= Session::kHoldUnsentBytes)
+        return;
+    while (download.ahead.size() < kPiecesAhead) {
+        const qsizetype offset =
+            download.ahead.empty() ? download.offset : download.ahead.back().offset + download.ahead.back().length;
+        if (offset >= download.content->size())
+            return;
+        const qsizetype length = qMin<qsizetype>(m_context.options.pieceSize, download.content->size() - offset);
+        PackedAhead packed = m_packAhead.start(code::kFilePiece, download.content, offset, length);
+        if (!packed.block.valid())
+            return; // no thread free: the piece is packed when it is asked for
+        download.ahead.push_back(std::move(packed));
+    }
 }
 
 // "上备": level [&0&] deviceId [&0&] deviceNumber [&0&] userName. The level the client

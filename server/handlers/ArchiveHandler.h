@@ -1,5 +1,6 @@
 #pragma once
 
+#include "net/PackAhead.h"
 #include "store/DeviceStore.h"
 
 #include <QByteArray>
@@ -21,6 +22,8 @@ class ArchiveHandler
 {
 public:
     static constexpr qsizetype kMaxArchiveBytes = 16 * 1024 * 1024;
+    // Pieces of a download packed ahead of the client's requests, at most.
+    static constexpr std::size_t kPiecesAhead = 2;
 
     explicit ArchiveHandler(ServerContext& context) : m_context(context) {}
     void install(Router& router);
@@ -29,6 +32,7 @@ private:
     void digest(Session& session, QByteArrayView payload);
     void beginDownload(Session& session);
     void nextPiece(Session& session);
+    void packAhead(Session& session);
     void beginUpload(Session& session, QByteArrayView payload);
     void chunk(Session& session, QByteArrayView payload);
     void endUpload(Session& session, QByteArrayView payload);
@@ -47,6 +51,7 @@ private:
     };
     ServerContext& m_context;
     QHash<qint64, Snapshot> m_snapshots; // by device; an entry lives while a download holds it
+    PackAhead m_packAhead;
 };
 
 } // namespace korvane::server

@@ -55,19 +55,30 @@ void Session::send(QByteArrayView code, QByteArrayView payload)
     message.reserve(code.size() + payload.size());
     message.append(code);
     message.append(payload);
-    const QByteArray block = Pack(message);
+    sendPacked(code, Pack(message), payload.size());
+}
+
+void Session::sendPacked(QByteArrayView code, const QByteArray& block, qsizetype payloadSize)
+{
+    if (m_closing)
+        return;
     m_sentThisTurn += block.size();
     m_socket->write(block);
     // Write now rather than at the next turn of the event loop: nearly every message is the
     // answer the client waits for.
     m_socket->flush();
-    qCDebug(lcWire) << m_peer << "sent" << gbk::decode(code) << payload.size();
+    qCDebug(lcWire) << m_peer << "sent" << gbk::decode(code) << payloadSize;
     if (m_socket->bytesToWrite() > kMaxUnsentBytes) {
         qCWarning(lcNetwork) << m_peer << "does not read what is sent; closing";
         close();
         return;
     }
     checkUnsent();
+}
+
+qint64 Session::unsentBytes() const
+{
+    return m_socket->bytesToWrite();
 }
 
 void Session::onBytesWritten()

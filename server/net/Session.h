@@ -70,6 +70,11 @@ public:
 
     // Packs and writes one message. `code` is GBK (4 bytes), one of korvane::code.
     void send(QByteArrayView code, QByteArrayView payload = {});
+    // Writes one message that was packed already (`block`, code and payload of
+    // `payloadSize` bytes); `code` is for the wire log.
+    void sendPacked(QByteArrayView code, const QByteArray& block, qsizetype payloadSize);
+    // Bytes written but not yet taken by the network.
+    qint64 unsentBytes() const;
 
     // A notice: the icon's two digits, then the text in GBK.
     void notice(NoticeIcon icon, QStringView text);

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "net/PackAhead.h"
 #include "net/UploadBuffer.h"
 
 #include <QByteArray>
 #include <QFile>
 
+#include <deque>
 #include <memory>
 
 namespace korvane::server {
@@ -26,6 +28,7 @@ struct DownloadState
     std::shared_ptr<const QByteArray> content; // the snapshot being sent (shared by the sessions that send it)
     QByteArray digest;
     qsizetype offset = 0;
+    std::deque<PackedAhead> ahead; // the next pieces in order, being packed on spare threads
 };
 
 // An upload pulled from the client (a device archive or a shared file): the announcement

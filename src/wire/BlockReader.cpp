@@ -4,8 +4,10 @@
 
 #include <QtEndian>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
+#include <libdeflate.h>
 #include <utility>
 #include <zlib.h>
 
@@ -16,13 +18,17 @@ struct BlockReader::Inflater
     z_stream stream{};
     bool ready = false;
     std::array<Bytef, 64 * 1024> scratch{};
+    libdeflate_decompressor* whole = libdeflate_alloc_decompressor(); // may be null: then zlib alone
 
     Inflater() { ready = inflateInit2(&stream, 15) == Z_OK; }
     ~Inflater()
     {
         if (ready)
             inflateEnd(&stream);
+        libdeflate_free_decompressor(whole);
     }
+    Inflater(const Inflater&) = delete;
+    Inflater& operator=(const Inflater&) = delete;
 };
 
 namespace {
@@ -124,6 +130,8 @@ BlockReader::Scan BlockReader::scan()
 {
     if (!m_inflater->ready || m_outputLimit == 0)
         return Scan::Malformed;
+    if (m_scanned == 0 && m_keep && inflateWhole())
+        return Scan::Complete;
     z_stream& z = m_inflater->stream;
     const qsizetype streamStart = m_start + kBlockHeaderSize;
     const qsizetype available = m_buffer.size() - streamStart - m_scanned;
@@ -153,6 +161,35 @@ BlockReader::Scan BlockReader::scan()
         if (z.avail_in == 0 && z.avail_out != 0)
             return Scan::NeedMore;
     }
+}
+
+// A kept block whose whole stream is here already (the usual case: a message that arrives in
+// one read) is inflated in one call by libdeflate, about twice as fast as zlib's streaming
+// inflate. Anything else (a stream still arriving, a damaged one, one that inflates to more
+// than its stated length) fails here and goes the streaming way from the start, which decides;
+// what is lost is one try over the bytes of the block's first arrival.
+bool BlockReader::inflateWhole()
+{
+    const qsizetype streamStart = m_start + kBlockHeaderSize;
+    const qsizetype available = m_buffer.size() - streamStart;
+    if (!m_inflater->whole || available <= 0)
+        return false;
+    // No whole stream of `available` bytes inflates to more than this, so a short block that
+    // states a large length costs no large allocation.
+    constexpr qsizetype kMaxRatio = 1032;
+    const qsizetype room = std::min({qsizetype(m_stated), m_outputLimit, available * kMaxRatio + 1024});
+    if (m_message.size() < room)
+        m_message.resize(room);
+    std::size_t consumed = 0;
+    std::size_t produced = 0;
+    const libdeflate_result result =
+        libdeflate_zlib_decompress_ex(m_inflater->whole, m_buffer.constData() + streamStart, std::size_t(available),
+                                      m_message.data(), std::size_t(room), &consumed, &produced);
+    if (result != LIBDEFLATE_SUCCESS || qsizetype(consumed) > m_inputLimit)
+        return false;
+    m_scanned = qsizetype(consumed);
+    m_produced = qsizetype(produced);
+    return true;
 }
 
 // Makes room for more output of a kept message: its stated size once the stream has filled the

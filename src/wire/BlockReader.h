@@ -26,7 +26,8 @@ struct ArrivedBlock
 // allows) are dropped up to the next magic, without losing the blocks that follow.
 //
 // The stream is inflated incrementally as bytes arrive, so a large block that arrives in many
-// pieces costs work proportional to its size, not to the number of pieces. Blocks stating
+// pieces costs work proportional to its size, not to the number of pieces; a block that is
+// whole in its first arrival is inflated in one call instead. Blocks stating
 // more than `keepLimit` bytes are still cut out of the stream, but their output is not kept:
 // they arrive with an empty message, for the owner to refuse by their stated length.
 class BlockReader
@@ -58,6 +59,7 @@ private:
     bool findMagic();
     bool beginBlock();
     Scan scan();
+    bool inflateWhole();
     void growMessage();
     void compact();
 

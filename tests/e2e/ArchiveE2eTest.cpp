@@ -174,4 +174,56 @@ TEST_F(Archive, OversizedUploadIsRefused)
     EXPECT_FALSE(c->has(u"设取"));
 }
 
+
+// With small pieces the server packs the next ones ahead while the client takes each; a
+// download begun again, or one of another device, must get only its own pieces, in order.
+class SmallPieces : public Archive
+{
+protected:
+    QStringList extraArguments() const override { return {QStringLiteral("--piece-size"), QStringLiteral("100")}; }
+};
+
+TEST_F(SmallPieces, ADownloadBegunAgainOrOfAnotherDeviceGetsOnlyItsOwnPieces)
+{
+    auto c = loggedIn("unit01");
+    const auto takePieces = [&](int count) {
+        for (int i = 0; i < count; ++i) {
+            c->send(u"文传");
+            ASSERT_TRUE(c->waitFor(u"文传"));
+        }
+    };
+    c->send(u"读取", "1[&0&]SB10001-01[&0&]unit01");
+    ASSERT_TRUE(c->waitFor(u"读取"));
+    c->send(u"文取");
+    ASSERT_TRUE(c->waitFor(u"文备"));
+    takePieces(3);
+
+    // Another device, named by a new "读取".
+    const Download other = DownloadArchive(*c, 2, "SB10001-02", "unit01");
+    ASSERT_TRUE(other.complete);
+    EXPECT_EQ(other.finalDigest, DigestText(other.content));
+    EXPECT_EQ(other.pieces, (other.content.size() + 99) / 100);
+
+    // The same device, its download begun again by "文取" after five pieces.
+    c->send(u"读取", "1[&0&]SB10001-01[&0&]unit01");
+    ASSERT_TRUE(c->waitFor(u"读取"));
+    c->send(u"文取");
+    ASSERT_TRUE(c->waitFor(u"文备"));
+    takePieces(5);
+    c->send(u"文取");
+    ASSERT_TRUE(c->waitFor(u"文备"));
+    QByteArray content;
+    for (;;) {
+        c->send(u"文传");
+        const auto answer = c->waitForAny({u"文传", u"文完"});
+        ASSERT_TRUE(answer);
+        if (answer->code == g(u"文完")) {
+            EXPECT_EQ(answer->payload, DigestText(content));
+            break;
+        }
+        content.append(answer->payload);
+    }
+    EXPECT_GT(content.size(), 500); // several pieces, so some were packed ahead
+}
+
 } // namespace
