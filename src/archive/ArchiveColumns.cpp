@@ -1,7 +1,6 @@
 #include "archive/ArchiveColumns.h"
 
 #include <algorithm>
-#include <numeric>
 
 namespace korvane {
 namespace {
@@ -50,17 +49,22 @@ QList<int> RecordColumnWidths(const ArchiveSection& section, int gridWidth, QLis
 
 QList<int> TableColumnWidths(const ArchiveSection& section, int gridWidth, QList<int> widths)
 {
+    // A 10,000-line table has some 60,000 cells, so the loop works on the spans and one
+    // detached array of widths instead of going through the checked accessors cell by cell.
+    const qsizetype columns = widths.size();
+    int* width = widths.data();
     for (qsizetype line = 0; line < section.lineCount(); ++line) {
-        const qsizetype last = section.cellCount(line) - 1;
-        const qsizetype shown = std::min(section.cellCount(line), widths.size());
+        const qsizetype count = section.cellCount(line);
+        const ArchiveSection::Span* cells = section.lineSpans(line);
+        const qsizetype shown = std::min(count, columns);
+        qint64 through = 0; // the widths of the columns before k
         for (qsizetype k = 0; k < shown; ++k) {
-            const int need = TextWidth(section.cell(line, k));
-            if (k != last) {
-                widths[k] = WidenedColumn(widths[k], need);
-            } else {
-                const qint64 through = std::accumulate(widths.cbegin(), widths.cbegin() + k + 1, qint64(0));
-                widths[k] = LastCellColumn(widths[k], need, through, gridWidth);
-            }
+            const int need = TextWidth(QByteArrayView(section.text().constData() + cells[k].at, cells[k].size));
+            if (k != count - 1)
+                width[k] = WidenedColumn(width[k], need);
+            else
+                width[k] = LastCellColumn(width[k], need, through + width[k], gridWidth);
+            through += width[k];
         }
     }
     return widths;

@@ -52,10 +52,9 @@ void FillTableGrid(const ArchiveSection& section, CellGrid& grid)
     CellGrid filled(int(section.lineCount()), columns, section.text());
     for (int j = 0; j < section.lineCount(); ++j) {
         const int shown = int(std::min<qsizetype>(section.cellCount(j), columns));
-        for (int k = 0; k < shown; ++k) {
-            const ArchiveSection::Span cell = section.span(j, k);
-            filled.setSharedCell(j, k, cell.at, cell.size);
-        }
+        const ArchiveSection::Span* cells = section.lineSpans(j);
+        for (int k = 0; k < shown; ++k)
+            filled.setSharedCell(j, k, cells[k].at, cells[k].size);
     }
     grid = std::move(filled);
 }

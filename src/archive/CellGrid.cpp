@@ -40,14 +40,9 @@ void CellGrid::setCell(int row, int column, QByteArray text)
     c = {-m_owned.size(), 0};
 }
 
-void CellGrid::setSharedCell(int row, int column, qsizetype at, qsizetype size)
+void CellGrid::releaseOwned(const Cell& cell)
 {
-    if (!contains(row, column) || at < 0 || size < 0 || at > m_shared.size() || size > m_shared.size() - at)
-        return;
-    Cell& c = this->at(row, column);
-    if (c.at < 0)
-        m_owned[-c.at - 1].clear();
-    c = {at, size};
+    m_owned[-cell.at - 1].clear();
 }
 
 void CellGrid::setRowCount(int rows)

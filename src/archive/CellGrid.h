@@ -30,7 +30,16 @@ public:
     void setCell(int row, int column, QByteArray text);
     // The cell becomes bytes [at, at + size) of the text the grid was made with. Ignored outside
     // the grid or outside that text.
-    void setSharedCell(int row, int column, qsizetype at, qsizetype size);
+    void setSharedCell(int row, int column, qsizetype at, qsizetype size)
+    {
+        // Inline: a load sets tens of thousands of cells this way.
+        if (!contains(row, column) || at < 0 || size < 0 || at > m_shared.size() || size > m_shared.size() - at)
+            return;
+        Cell& c = this->at(row, column);
+        if (c.at < 0)
+            releaseOwned(c);
+        c = {at, size};
+    }
 
     void setRowCount(int rows);
     void setColumnCount(int columns);
@@ -53,6 +62,7 @@ private:
 
     bool contains(int row, int column) const { return row >= 0 && row < m_rows && column >= 0 && column < m_columns; }
     Cell& at(int row, int column) { return m_cells[qsizetype(row) * m_columns + column]; }
+    void releaseOwned(const Cell& cell);
 
     int m_rows = 0;
     int m_columns = 0;

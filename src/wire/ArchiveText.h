@@ -49,6 +49,12 @@ public:
     {
         return k < 0 || k >= cellCount(line) ? Span{} : m_cells[lineStart(line) + k];
     }
+    // The spans of a line's cellCount(line) cells, for loops over many cells; null for a line
+    // outside the section.
+    const Span* lineSpans(qsizetype line) const
+    {
+        return line < 0 || line >= lineCount() ? nullptr : m_cells.constData() + lineStart(line);
+    }
     // Empty for a cell outside the section.
     QByteArrayView cell(qsizetype line, qsizetype k) const
     {
