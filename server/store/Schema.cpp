@@ -113,6 +113,12 @@ const QList<Migration>& Migrations()
                             " fired_at TEXT NOT NULL,"
                             " PRIMARY KEY (item_id, minute))"),
          }},
+        // A scanned label's page is found by its name; without an index every page request
+        // read the whole devices table.
+        {3,
+         {
+             QStringLiteral("CREATE INDEX devices_qr_page ON devices(qr_page)"),
+         }},
     };
     return migrations;
 }
