@@ -37,16 +37,34 @@ void UpdateHandler::begin(Session& session)
         session.send(code::kUpdateError);
         return;
     }
-    QCryptographicHash hash(QCryptographicHash::Md5);
-    if (!hash.addData(file.get()) || !file->seek(0)) {
+    QByteArray digest;
+    if (!digestOf(*file, &digest)) {
         session.send(code::kUpdateError);
         return;
     }
     qCInfo(lcHandlers) << session.peer() << "downloads the update" << path;
-    update.digest = hash.result().toHex();
+    update.digest = digest;
     const qint64 size = file->size();
     update.file = std::move(file);
     session.send(code::kUpdate, QByteArray::number(size));
+}
+
+bool UpdateHandler::digestOf(QFile& file, QByteArray* digest)
+{
+    const QFileInfo info(file);
+    const QString path = info.absoluteFilePath();
+    const qint64 size = file.size();
+    const QDateTime modified = info.lastModified();
+    if (m_known.path == path && m_known.size == size && m_known.modified == modified && modified.isValid()) {
+        *digest = m_known.digest;
+        return true;
+    }
+    QCryptographicHash hash(QCryptographicHash::Md5);
+    if (!hash.addData(&file) || !file.seek(0))
+        return false;
+    *digest = hash.result().toHex();
+    m_known = KnownDigest{path, size, modified, *digest};
+    return true;
 }
 
 void UpdateHandler::next(Session& session)

@@ -1,6 +1,10 @@
 #pragma once
 
+#include <QByteArray>
+#include <QDateTime>
 #include <QString>
+
+class QFile;
 
 namespace korvane::server {
 
@@ -23,8 +27,22 @@ public:
 private:
     void begin(Session& session);
     void next(Session& session);
+    // The digest of the open update file; false when it cannot be read.
+    bool digestOf(QFile& file, QByteArray* digest);
+
+    // The digest of the update file last digested, kept while its path, size and modification
+    // time stay the same. "更新" works before a login, so without it every request, from anyone,
+    // read and digested the whole file on the server's thread.
+    struct KnownDigest
+    {
+        QString path;
+        qint64 size = -1;
+        QDateTime modified;
+        QByteArray digest;
+    };
 
     ServerContext& m_context;
+    KnownDigest m_known;
 };
 
 } // namespace korvane::server

@@ -60,6 +60,50 @@ TEST(Update, NewestFileIsSentInPiecesWithItsDigest)
     EXPECT_EQ(pieces, (QList<qsizetype>{3000, 3000, 3000, 1000}));
 }
 
+// Downloads the update whole; its bytes, or nothing when the digest at the end does not match.
+std::optional<QByteArray> DownloadUpdate(TestClient& c)
+{
+    c.send(u"更新");
+    if (!c.waitFor(u"更新"))
+        return std::nullopt;
+    QByteArray received;
+    for (;;) {
+        c.send(u"传送");
+        const auto answer = c.waitForAny({u"传送", u"更完", u"更错"});
+        if (!answer || answer->code == g(u"更错"))
+            return std::nullopt;
+        if (answer->code == g(u"更完"))
+            return answer->payload == DigestText(received) ? std::optional(received) : std::nullopt;
+        received.append(answer->payload);
+    }
+}
+
+// The digest is kept between requests, and taken again when the file changes: rewritten in
+// place with the same size but other bytes and another modification time, then with another size.
+TEST(Update, ADigestIsTakenAgainWhenTheFileChanges)
+{
+    ServerProcess server;
+    QDir(server.folder()).mkdir(QStringLiteral("updates"));
+    const QString file = server.folder() + QStringLiteral("/updates/korvane-1.3.exe");
+    ASSERT_TRUE(writeFile(file, QByteArray(5000, 'a')));
+    ASSERT_TRUE(server.start({QStringLiteral("--updates"), server.folder() + QStringLiteral("/updates")}, false))
+        << server.error().toStdString();
+    TestClient c(server.port());
+    EXPECT_EQ(DownloadUpdate(c), QByteArray(5000, 'a'));
+    EXPECT_EQ(DownloadUpdate(c), QByteArray(5000, 'a'));
+
+    ASSERT_TRUE(writeFile(file, QByteArray(5000, 'b')));
+    {
+        QFile rewritten(file);
+        ASSERT_TRUE(rewritten.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(rewritten.setFileTime(QDateTime::currentDateTime().addSecs(60), QFileDevice::FileModificationTime));
+    }
+    EXPECT_EQ(DownloadUpdate(c), QByteArray(5000, 'b'));
+
+    ASSERT_TRUE(writeFile(file, QByteArray(7000, 'c')));
+    EXPECT_EQ(DownloadUpdate(c), QByteArray(7000, 'c'));
+}
+
 TEST(Update, NoUpdateFileAnswersUpdateError)
 {
     ServerProcess server;
