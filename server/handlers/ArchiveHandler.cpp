@@ -105,13 +105,17 @@ void ArchiveHandler::nextPiece(Session& session)
         session.sendPacked(code::kFilePiece, ahead.block.get(), ahead.length);
     } else {
         download.ahead.clear();
-        const qsizetype length =
-            qMin<qsizetype>(m_context.options.pieceSize, download.content->size() - download.offset);
+        const qsizetype length = pieceLength(download, download.offset);
         const QByteArrayView piece = QByteArrayView(*download.content).sliced(download.offset, length);
         download.offset += length;
         session.send(code::kFilePiece, piece);
     }
     packAhead(session);
+}
+
+qsizetype ArchiveHandler::pieceLength(const DownloadState& download, qsizetype offset) const
+{
+    return qMin<qsizetype>(m_context.options.pieceSize, download.content->size() - offset);
 }
 
 // Keeps the next kPiecesAhead pieces of a download being packed on spare threads, so that the
@@ -127,8 +131,8 @@ void ArchiveHandler::packAhead(Session& session)
             download.ahead.empty() ? download.offset : download.ahead.back().offset + download.ahead.back().length;
         if (offset >= download.content->size())
             return;
-        const qsizetype length = qMin<qsizetype>(m_context.options.pieceSize, download.content->size() - offset);
-        PackedAhead packed = m_packAhead.start(code::kFilePiece, download.content, offset, length);
+        PackedAhead packed =
+            m_packAhead.start(code::kFilePiece, download.content, offset, pieceLength(download, offset));
         if (!packed.block.valid())
             return; // no thread free: the piece is packed when it is asked for
         download.ahead.push_back(std::move(packed));

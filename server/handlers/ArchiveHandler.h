@@ -12,6 +12,7 @@
 
 namespace korvane::server {
 
+struct DownloadState;
 class Router;
 class Session;
 struct ServerContext;
@@ -33,6 +34,8 @@ private:
     void beginDownload(Session& session);
     void nextPiece(Session& session);
     void packAhead(Session& session);
+    // The length of the download's piece that begins at `offset`.
+    qsizetype pieceLength(const DownloadState& download, qsizetype offset) const;
     void beginUpload(Session& session, QByteArrayView payload);
     void chunk(Session& session, QByteArrayView payload);
     void endUpload(Session& session, QByteArrayView payload);

@@ -42,7 +42,7 @@ void LoginThrottle::succeeded(QByteArrayView name, const QString& address)
     // Bounded like the failure records; forgetting them all only brings back the plain rule.
     if (m_knownPairs.size() >= kMaxRecords)
         m_knownPairs.clear();
-    m_knownPairs.insert(pairKey(name, address), true);
+    m_knownPairs.insert(pairKey(name, address));
 }
 
 template <typename Key>

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QElapsedTimer>
 #include <QHash>
+#include <QSet>
 #include <QString>
 
 namespace korvane::server {
@@ -46,7 +47,7 @@ private:
     QElapsedTimer m_clock;
     QHash<QByteArray, Record> m_accounts;
     QHash<QString, Record> m_addresses;
-    QHash<QString, bool> m_knownPairs; // "address name" of the logins that succeeded
+    QSet<QString> m_knownPairs; // "address name" of the logins that succeeded
 };
 
 } // namespace korvane::server

@@ -37,13 +37,11 @@ void UpdateHandler::begin(Session& session)
         session.send(code::kUpdateError);
         return;
     }
-    QByteArray digest;
-    if (!digestOf(*file, &digest)) {
+    if (!digestOf(*file, &update.digest)) {
         session.send(code::kUpdateError);
         return;
     }
     qCInfo(lcHandlers) << session.peer() << "downloads the update" << path;
-    update.digest = digest;
     const qint64 size = file->size();
     update.file = std::move(file);
     session.send(code::kUpdate, QByteArray::number(size));

@@ -11,8 +11,8 @@ PullAnswer PumpDeviceUpload(Records& records, Sender& sender)
     TransferState& transfer = records.transfer;
     const QByteArray deviceNumber = transfer.device.deviceNumber();
     return AnswerUploadPull({transfer.cacheFile, transfer.cachePath, code::kUploadPiece, code::kUploadDone,
-                      [&](const QByteArray& digest) { return digest + "[&0&]" + deviceNumber; }},
-                     sender);
+                             [&](const QByteArray& digest) { return digest + "[&0&]" + deviceNumber; }},
+                            sender);
 }
 
 } // namespace korvane
