@@ -8,6 +8,7 @@
 #include "admin/OptionsReload.h"
 #include "core/JournalLog.h"
 #include "core/ServerLog.h"
+#include "net/EpollEventDispatcher.h"
 #include "store/Database.h"
 #include "text/Gbk.h"
 #include "web/WebServer.h"
@@ -17,6 +18,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <memory>
 
 using namespace korvane::server;
 
@@ -87,6 +89,10 @@ int serve(ServerOptions& options, const Database& db, QTextStream& out, QTextStr
 
 int main(int argc, char** argv)
 {
+    // Sessions by the hundred: a turn of the event loop costs what it handles, not a look at
+    // every socket (see EpollEventDispatcher).
+    if (auto dispatcher = std::make_unique<EpollEventDispatcher>(); dispatcher->isValid())
+        QCoreApplication::setEventDispatcher(dispatcher.release());
     QCoreApplication app(argc, argv);
     // Run by systemd, the log lines carry their priority for the journal.
     LogToJournalWhenThere();
