@@ -13,10 +13,12 @@
 #include <QTimer>
 #include <QTimerEvent>
 
+#include <functional>
 #include <memory>
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 #include <gtest/gtest.h>
 
