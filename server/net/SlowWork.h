@@ -43,14 +43,19 @@ public:
         session.pause();
         auto open = std::make_shared<std::atomic_bool>(true);
         connect(&session, &Session::closed, this, [open] { *open = false; });
-        m_queue.push(session.address(), [this, target, open, work = std::move(work), done = std::move(done)]() mutable {
+        const QString address = session.address();
+        m_queue.push(address, [this, address, target, open, work = std::move(work), done = std::move(done)]() mutable {
             if (!*open) {
+                m_queue.finished(address);
                 m_dropped.fetch_add(1);
                 QMetaObject::invokeMethod(
                     this, [this] { logDropped(); }, Qt::QueuedConnection);
                 return;
             }
             Result result = work();
+            // The work stops counting before its answer can reach the client: a client that
+            // logs in again as soon as it is answered must not find its own check still queued.
+            m_queue.finished(address);
             QMetaObject::invokeMethod(
                 this,
                 [target, result = std::move(result), done = std::move(done)]() mutable {
@@ -63,10 +68,8 @@ public:
         });
         // One pool task per job: each runs whichever job's turn it is when a thread is free.
         m_pool.start([this] {
-            if (auto next = m_queue.takeNext()) {
-                next->second();
-                m_queue.finished(next->first);
-            }
+            if (auto next = m_queue.takeNext())
+                next->second(); // the job says when it is finished
         });
     }
 

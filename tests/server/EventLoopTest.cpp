@@ -28,7 +28,8 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// Runs the event loop until `done` holds; false after `ms` without it.
+// Runs the event loop until `done` holds; false after `ms` without it. It lets the loop block
+// (WaitForMoreEvents), unlike the support library's waitUntil, so each turn also tests the wait.
 template <typename Done>
 bool spin(Done done, int ms = 5000)
 {
