@@ -38,8 +38,6 @@ public:
     // handled further up the stack (a nested event loop).
     int fire(Clock::time_point now);
 
-    bool empty() const { return m_timers.empty(); }
-
 private:
     struct Timer
     {
