@@ -24,9 +24,11 @@ void TimerQueue::add(int id, qint64 intervalMs, Qt::TimerType type, QObject* obj
     m_timers.emplace(id, timer);
 }
 
-void TimerQueue::erase(std::unordered_map<int, Timer>::iterator it)
+bool TimerQueue::remove(int id)
 {
-    const int id = it->first;
+    const auto it = m_timers.find(id);
+    if (it == m_timers.end())
+        return false;
     m_order.erase({it->second.due, id});
     const auto [first, last] = m_byObject.equal_range(it->second.object);
     for (auto own = first; own != last; ++own) {
@@ -36,14 +38,6 @@ void TimerQueue::erase(std::unordered_map<int, Timer>::iterator it)
         }
     }
     m_timers.erase(it);
-}
-
-bool TimerQueue::remove(int id)
-{
-    const auto it = m_timers.find(id);
-    if (it == m_timers.end())
-        return false;
-    erase(it);
     return true;
 }
 

@@ -48,8 +48,6 @@ private:
         bool firing = false;
     };
 
-    void erase(std::unordered_map<int, Timer>::iterator it);
-
     std::unordered_map<int, Timer> m_timers;
     std::set<std::pair<Clock::time_point, int>> m_order; // (due, id)
     std::unordered_multimap<QObject*, int> m_byObject;
