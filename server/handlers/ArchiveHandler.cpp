@@ -1,7 +1,6 @@
 #include "handlers/ArchiveHandler.h"
 
 #include "handlers/HandlerLog.h"
-#include "handlers/Permissions.h"
 #include "handlers/ServerContext.h"
 #include "handlers/StoreWork.h"
 #include "handlers/StrippedArchive.h"
@@ -11,6 +10,7 @@
 #include "text/DigestText.h"
 #include "text/Gbk.h"
 #include "wire/MessageCodes.h"
+#include "wire/Permissions.h"
 
 namespace korvane::server {
 
@@ -218,7 +218,8 @@ void ArchiveHandler::endUpload(Session& session, QByteArrayView payload)
     }
     m_context.storeWork.run<bool>(
         session,
-        [deviceId, received, user = session.user()->name, clockFile = m_context.options.clockFile](const Database& db) mutable {
+        [deviceId, received, user = session.user()->name,
+         clockFile = m_context.options.clockFile](const Database& db) mutable {
             const std::optional<QByteArray> content = received->readAll();
             received.reset(); // the file is removed now, not when the work is destroyed
             if (!content)

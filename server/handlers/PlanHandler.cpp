@@ -1,7 +1,6 @@
 #include "handlers/PlanHandler.h"
 
 #include "handlers/HandlerLog.h"
-#include "handlers/Permissions.h"
 #include "handlers/PlanSchedule.h"
 #include "handlers/ServerContext.h"
 #include "handlers/StoreWork.h"
@@ -13,6 +12,7 @@
 #include "text/SplitText.h"
 #include "text/Trim.h"
 #include "wire/MessageCodes.h"
+#include "wire/Permissions.h"
 
 #include <QScopeGuard>
 

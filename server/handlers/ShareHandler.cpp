@@ -14,6 +14,7 @@
 #include "text/SplitText.h"
 #include "text/Trim.h"
 #include "wire/MessageCodes.h"
+#include "wire/Separators.h"
 
 #include <QSet>
 
@@ -109,13 +110,13 @@ void ShareHandler::chunk(Session& session, QByteArrayView payload)
     if (upload.received->size() + payload.size() > kMaxSharedFileBytes) {
         upload.reset();
         session.notice(NoticeIcon::Stop, u"分享文件超过64MB,未上传");
-        session.send(code::kShareDone, gbk::encode(u"失败[&0&]文件过大"));
+        session.send(code::kShareDone, Joined({gbk::encode(u"失败"), gbk::encode(u"文件过大")}));
         return;
     }
     if (!upload.received->append(payload)) {
         upload.reset();
         session.notice(NoticeIcon::Stop, u"服务器保存文件失败,请稍后再试");
-        session.send(code::kShareDone, gbk::encode(u"失败[&0&]保存失败"));
+        session.send(code::kShareDone, Joined({gbk::encode(u"失败"), gbk::encode(u"保存失败")}));
         return;
     }
     session.send(code::kSharePiece);
@@ -136,7 +137,7 @@ void ShareHandler::endUpload(Session& session, QByteArrayView payload)
     const QList<QByteArray> fields = Fields(payload, kFieldSeparator);
     if (fields.value(1) != digest) {
         session.notice(NoticeIcon::Stop, u"文件上传校验失败,请重新分享");
-        session.send(code::kShareDone, gbk::encode(u"失败[&0&]校验失败"));
+        session.send(code::kShareDone, Joined({gbk::encode(u"失败"), gbk::encode(u"校验失败")}));
         return;
     }
     m_context.storeWork.run<std::optional<QByteArray>>(
@@ -151,7 +152,7 @@ void ShareHandler::endUpload(Session& session, QByteArrayView payload)
         [name, size = received->size()](Session& s, std::optional<QByteArray> reference) {
             if (!reference) {
                 s.notice(NoticeIcon::Stop, u"服务器保存文件失败,请稍后再试");
-                s.send(code::kShareDone, gbk::encode(u"失败[&0&]保存失败"));
+                s.send(code::kShareDone, Joined({gbk::encode(u"失败"), gbk::encode(u"保存失败")}));
                 return;
             }
             qCInfo(lcHandlers) << s.peer() << "shared" << gbk::decode(name) << size << "bytes as" << *reference;

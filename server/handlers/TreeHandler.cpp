@@ -1,13 +1,14 @@
 #include "handlers/TreeHandler.h"
 
 #include "handlers/HandlerLog.h"
-#include "handlers/Permissions.h"
 #include "handlers/ServerContext.h"
 #include "net/Payload.h"
 #include "net/Router.h"
 #include "net/Session.h"
 #include "text/TextToInteger.h"
 #include "wire/MessageCodes.h"
+#include "wire/Permissions.h"
+#include "wire/Separators.h"
 
 namespace korvane::server {
 
@@ -23,9 +24,11 @@ QByteArray TreeHandler::TreeText(const QList<OrgDepartment>& tree)
     for (const OrgDepartment& department : tree) {
         QList<QByteArray> units;
         for (const OrgNode& unit : department.units)
-            units.append(unit.name + "[#0#]" + QByteArray::number(unit.value));
-        records.append(department.node.name + "[#0#]" + QByteArray::number(department.node.value) + "[#1#]"
-                       + Join(units, "[#2#]"));
+            units.append(Joined({unit.name, QByteArray::number(unit.value)}, separator::kTreeValue));
+        records.append(
+            Joined({Joined({department.node.name, QByteArray::number(department.node.value)}, separator::kTreeValue),
+                    Join(units, separator::kTreeUnit)},
+                   separator::kTreeUnits));
     }
     return Join(records, kFieldSeparator);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "text/PayloadText.h"
+#include "wire/Separators.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -9,9 +10,9 @@
 namespace korvane::server {
 
 // Field separators of the payloads, as GBK bytes.
-inline constexpr QByteArrayView kFieldSeparator = "[&0&]";
-inline constexpr QByteArrayView kPlanFieldSeparator = "[&1&]";
-inline constexpr QByteArrayView kLineSeparator = "\r\n";
+inline constexpr QByteArrayView kFieldSeparator = separator::kField;
+inline constexpr QByteArrayView kPlanFieldSeparator = separator::kPlanItemField;
+inline constexpr QByteArrayView kLineSeparator = separator::kLine;
 
 // The fields of a text payload (PayloadText) split at `separator` (the shared split rule), as copies.
 QList<QByteArray> Fields(QByteArrayView payload, QByteArrayView separator);

@@ -3,12 +3,13 @@
 #include "text/Gbk.h"
 #include "text/SplitText.h"
 #include "text/TextToInteger.h"
+#include "wire/Separators.h"
 
 namespace korvane {
 
 std::optional<LoginReply> ParseLoginReply(QByteArrayView text)
 {
-    const QList<QByteArrayView> lines = SplitText(text, "\r\n");
+    const QList<QByteArrayView> lines = SplitText(text, separator::kLine);
     if (lines.size() != 3)
         return std::nullopt;
     return LoginReply{lines[1].toByteArray(), TextToInteger(lines[2])};
@@ -26,7 +27,7 @@ QByteArray LoginPayload(QByteArrayView userName, QByteArrayView password)
 {
     QByteArray payload;
     payload.reserve(userName.size() + password.size() + 2);
-    payload.append(userName).append("\r\n").append(password);
+    payload.append(userName).append(separator::kLine).append(password);
     return payload;
 }
 

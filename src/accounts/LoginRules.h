@@ -1,5 +1,7 @@
 #pragma once
 
+#include "wire/Permissions.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
@@ -29,9 +31,5 @@ QByteArray LoginPayload(QByteArrayView userName, QByteArrayView password);
 // Which of the status bar's pictures shows a permission level: 1 for 999999, 3 for 888888,
 // 2 for 10000 to 888887; nothing for any other level (the picture stays as it was).
 std::optional<int> PermissionPicture(int level);
-
-inline constexpr int kAdministratorLevel = 999999;
-inline constexpr int kAuditorLevel = 888888;
-inline constexpr int kLowestStaffLevel = 10000;
 
 } // namespace korvane

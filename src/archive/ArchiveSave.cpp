@@ -5,6 +5,7 @@
 #include "base/Records.h"
 #include "net/Sender.h"
 #include "wire/MessageCodes.h"
+#include "wire/Separators.h"
 
 #include <QFile>
 #include <QSaveFile>
@@ -42,8 +43,8 @@ SaveResult SaveArchive(Records& records, Sender& sender, const QByteArray& text)
     transfer.cacheFile = std::move(reader);
 
     const CurrentUser& user = records.user;
-    const QByteArray payload = QByteArray::number(user.permissionLevel) + "[&0&]" + transfer.device.deviceId() + "[&0&]"
-                               + transfer.device.deviceNumber() + "[&0&]" + user.userName;
+    const QByteArray payload = Joined({QByteArray::number(user.permissionLevel), transfer.device.deviceId(),
+                                       transfer.device.deviceNumber(), user.userName});
     if (!sender.send(code::kUploadBegin, payload)) {
         qCInfo(lcArchive) << "archive saved locally, upload not announced: not connected";
         transfer.closeFile();

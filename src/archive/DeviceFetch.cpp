@@ -9,6 +9,7 @@
 #include "text/PayloadText.h"
 #include "text/SafeFileName.h"
 #include "wire/MessageCodes.h"
+#include "wire/Separators.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -47,8 +48,8 @@ bool DeviceFetch::fetchDevice(int itemValue, bool labelMode)
     transfer.device = m_records.deviceIndex.entry(entry);
     transfer.cachePath = CachePath(m_run, transfer.device.deviceId());
     m_transfers = 0;
-    m_sender.send(code::kRead, transfer.device.deviceId() + "[&0&]" + transfer.device.deviceNumber() + "[&0&]"
-                                   + m_records.user.userName);
+    m_sender.send(code::kRead,
+                  Joined({transfer.device.deviceId(), transfer.device.deviceNumber(), m_records.user.userName}));
     return true;
 }
 

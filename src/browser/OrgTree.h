@@ -34,8 +34,4 @@ struct OrgTree
 // whose counts are not exact are skipped.
 OrgTree ParseTreeReply(QByteArrayView text);
 
-// Whether a user of `level` may browse the node of `value`: the two highest levels everything;
-// a multiple of 10000 the values within 999 of it; any other level its own value only.
-bool MayBrowse(int level, int value);
-
 } // namespace korvane

@@ -3,16 +3,9 @@
 #include "text/Gbk.h"
 #include "text/PayloadText.h"
 #include "text/SplitText.h"
+#include "wire/Separators.h"
 
 namespace korvane {
-namespace {
-
-constexpr QByteArrayView kFieldSeparator = "[&0&]";
-constexpr QByteArrayView kItemFieldSeparator = "[&1&]";
-constexpr QByteArrayView kLineSeparator = "\r\n";
-
-} // namespace
-
 QByteArray DeleteMark()
 {
     return gbk::encode(u"待删除");
@@ -20,7 +13,7 @@ QByteArray DeleteMark()
 
 QByteArray PlanFetchPayload(const QByteArray& userName, const QByteArray& deviceText)
 {
-    return userName + kFieldSeparator.toByteArray() + deviceText;
+    return userName + separator::kField.toByteArray() + deviceText;
 }
 
 QByteArray PlanSavePayload(const QByteArray& userName, const QByteArray& deviceText, const QList<PlanRow>& rows)
@@ -33,16 +26,16 @@ QByteArray PlanSavePayload(const QByteArray& userName, const QByteArray& deviceT
         QList<QByteArray> fields{row.id, row.deviceText, row.recipients, row.taskType, row.taskTime, row.content};
         if (row.mark == mark)
             fields.append(row.mark);
-        lines.append(fields.join(kItemFieldSeparator.toByteArray()));
+        lines.append(fields.join(separator::kPlanItemField.toByteArray()));
     }
-    return userName + kFieldSeparator.toByteArray() + lines.join(kLineSeparator.toByteArray());
+    return userName + separator::kField.toByteArray() + lines.join(separator::kLine.toByteArray());
 }
 
 QList<PlanRow> ParsePlanItems(QByteArrayView payload)
 {
     QList<PlanRow> rows;
-    for (const QByteArrayView line : SplitText(PayloadText(payload), kLineSeparator)) {
-        const QList<QByteArrayView> f = SplitText(line, kItemFieldSeparator);
+    for (const QByteArrayView line : SplitText(PayloadText(payload), separator::kLine)) {
+        const QList<QByteArrayView> f = SplitText(line, separator::kPlanItemField);
         if (f.size() != 6)
             continue;
         rows.append(PlanRow{f[0].toByteArray(),
@@ -59,7 +52,7 @@ QList<PlanRow> ParsePlanItems(QByteArrayView payload)
 QList<QByteArray> ParsePlanUsers(QByteArrayView payload)
 {
     QList<QByteArray> names;
-    for (const QByteArrayView name : SplitText(PayloadText(payload), kFieldSeparator)) {
+    for (const QByteArrayView name : SplitText(PayloadText(payload), separator::kField)) {
         if (name != QByteArrayView("@all"))
             names.append(name.toByteArray());
     }

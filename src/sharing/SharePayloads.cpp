@@ -2,15 +2,14 @@
 
 #include "text/Gbk.h"
 #include "text/SplitText.h"
+#include "wire/Separators.h"
 
 namespace korvane {
 namespace {
 
-constexpr QByteArrayView kFieldSeparator = "[&0&]";
-
 QByteArray Join(const QList<QByteArray>& fields)
 {
-    return fields.join(kFieldSeparator.toByteArray());
+    return fields.join(separator::kField.toByteArray());
 }
 
 } // namespace
@@ -27,7 +26,7 @@ QByteArray ShareDonePayload(const QByteArray& userName, const QByteArray& digest
 
 std::optional<QByteArray> ParseShareResult(QByteArrayView payload)
 {
-    const QList<QByteArrayView> fields = SplitText(payload, kFieldSeparator);
+    const QList<QByteArrayView> fields = SplitText(payload, separator::kField);
     if (fields.size() < 2 || fields[0] != QByteArrayView(gbk::encode(u"成功")) || fields[1].isEmpty())
         return std::nullopt;
     return fields[1].toByteArray();
@@ -36,7 +35,7 @@ std::optional<QByteArray> ParseShareResult(QByteArrayView payload)
 QList<QByteArray> ParseShareUsers(QByteArrayView payload)
 {
     QList<QByteArray> names;
-    for (const QByteArrayView name : SplitText(payload, kFieldSeparator)) {
+    for (const QByteArrayView name : SplitText(payload, separator::kField)) {
         if (name != QByteArrayView("@all"))
             names.append(name.toByteArray());
     }

@@ -3,13 +3,14 @@
 #include "text/Gbk.h"
 #include "text/PayloadText.h"
 #include "text/SplitText.h"
+#include "wire/Separators.h"
 
 #include <cstring>
 
 namespace korvane {
 namespace {
 
-constexpr QByteArrayView kSectionSeparator = "[&0&]";
+constexpr QByteArrayView kSectionSeparator = separator::kField;
 constexpr QByteArrayView kLineSeparator = "\r\n";
 constexpr char kCellSeparator = '\t';
 

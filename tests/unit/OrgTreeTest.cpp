@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-using korvane::MayBrowse;
 using korvane::OrgTree;
 using korvane::ParseTreeReply;
 
@@ -62,22 +61,5 @@ INSTANTIATE_TEST_SUITE_P(
         TreeCase{"bad_department_part_first_puts_units_under_the_root", g(u"坏[#1#]乙[#0#]3"), "root:乙=3 "},
         TreeCase{"trailing_record_separator", g(u"部[#0#]1[#1#]甲[#0#]2[&0&]"), "部=1{甲=2,} "}),
     [](const testing::TestParamInfo<TreeCase>& info) { return std::string(info.param.name); });
-
-TEST(MayBrowse, FollowsTheLevelRule)
-{
-    const struct
-    {
-        int level;
-        int value;
-        bool allowed;
-    } cases[] = {
-        {999999, 1, true},     {888888, 123456, true}, {10000, 10000, true},   {10000, 10999, true},
-        {10000, 9001, true},   {10000, 11000, false},  {10000, 9000, false},   {10001, 10001, true},
-        {10001, 10002, false}, {10001, 10000, false},  {0, 999, true},         {0, 1000, false},
-        {20000, 20001, true},  {20000, 10001, false},  {-10000, -10000, true}, {500, 500, true},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(MayBrowse(c.level, c.value), c.allowed) << c.level << " " << c.value;
-}
 
 } // namespace

@@ -1,11 +1,13 @@
 #include "archive/ui/ArchiveTextValidator.h"
 
+#include "wire/Separators.h"
+
 namespace korvane {
 
 QValidator::State ArchiveTextValidator::validate(QString& input, int& pos) const
 {
     SingleLineValidator::validate(input, pos);
-    return input.contains(QLatin1String("[&0&]")) ? Invalid : Acceptable;
+    return input.contains(QLatin1StringView(separator::kField.data(), separator::kField.size())) ? Invalid : Acceptable;
 }
 
 } // namespace korvane

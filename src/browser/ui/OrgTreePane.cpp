@@ -6,6 +6,7 @@
 #include "text/Gbk.h"
 #include "widgets/TruncatedTextTips.h"
 #include "wire/MessageCodes.h"
+#include "wire/Permissions.h"
 
 #include <QApplication>
 #include <QMenu>

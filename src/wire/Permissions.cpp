@@ -1,6 +1,6 @@
-#include "handlers/Permissions.h"
+#include "wire/Permissions.h"
 
-namespace korvane::server {
+namespace korvane {
 
 bool MayBrowse(int level, int value)
 {
@@ -20,4 +20,4 @@ bool MayChange(int level, int value)
     return level != kAuditorLevel && MayBrowse(level, value);
 }
 
-} // namespace korvane::server
+} // namespace korvane

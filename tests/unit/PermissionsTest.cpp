@@ -1,8 +1,8 @@
-#include "handlers/Permissions.h"
+#include "wire/Permissions.h"
 
 #include <gtest/gtest.h>
 
-using namespace korvane::server;
+using namespace korvane;
 
 namespace {
 
