@@ -9,6 +9,7 @@
 #include "store/PasswordHash.h"
 #include "store/UserStore.h"
 #include "text/Gbk.h"
+#include "wire/Permissions.h"
 
 #include <QFile>
 
@@ -128,6 +129,33 @@ std::optional<int> nodeValue(const QString& text)
     return ok && n > 0 ? std::optional(n) : std::nullopt;
 }
 
+// Where the permission rule places a node: a department's heads have its value as their level
+// and reach the nodes within 999 of it, a unit's staff have the unit's value. A node elsewhere
+// (a department of value 500, a unit far from its department) no level but the administrators'
+// could reach, so it is refused with the reason.
+bool placeableDepartment(int value, QTextStream& err)
+{
+    if (value % kLowestStaffLevel == 0 && value <= 990000)
+        return true;
+    err << "a department's value must be a multiple of 10000 from 10000 to 990000 (its heads' level),"
+           " not "
+        << value << '\n';
+    return false;
+}
+
+bool placeableUnit(int department, int value, QTextStream& err)
+{
+    if (department % kLowestStaffLevel != 0) {
+        err << department << " is not a department: a department's value is a multiple of 10000\n";
+        return false;
+    }
+    if (value > department && value - department <= 999)
+        return true;
+    err << "a unit's value must be 1 to 999 above its department's (" << department + 1 << " to " << department + 999
+        << "), so that the department's heads reach it, not " << value << '\n';
+    return false;
+}
+
 int orgCommand(const Database& db, const QStringList& w, QTextStream& out, QTextStream& err)
 {
     OrgStore org(db);
@@ -148,7 +176,7 @@ int orgCommand(const Database& db, const QStringList& w, QTextStream& out, QText
     }
     if (verb == QStringLiteral("add-department") && w.size() == 4) {
         const auto value = nodeValue(w[2]);
-        if (!value || !checkName(w[3]))
+        if (!value || !placeableDepartment(*value, err) || !checkName(w[3]))
             return 1;
         if (!org.add(OrgNode{*value, g(w[3]), 0, 0})) {
             err << "cannot add department " << w[2] << ": the value is taken\n";
@@ -160,7 +188,7 @@ int orgCommand(const Database& db, const QStringList& w, QTextStream& out, QText
     if (verb == QStringLiteral("add-unit") && w.size() == 5) {
         const auto department = nodeValue(w[2]);
         const auto value = nodeValue(w[3]);
-        if (!department || !value || !checkName(w[4]))
+        if (!department || !value || !placeableUnit(*department, *value, err) || !checkName(w[4]))
             return 1;
         if (!org.add(OrgNode{*value, g(w[4]), *department, 0})) {
             err << "cannot add unit " << w[3] << ": the value is taken or " << w[2] << " is not a department\n";

@@ -22,6 +22,7 @@ int* limitOption(ServerOptions& o, const QString& word)
         {QLatin1StringView("--block-seconds"), &o.blockSeconds},
         {QLatin1StringView("--max-per-address"), &o.maxPerAddress},
         {QLatin1StringView("--max-before-login"), &o.maxBeforeLogin},
+        {QLatin1StringView("--max-sessions"), &o.maxSessions},
         {QLatin1StringView("--max-plan-items"), &o.maxPlanItems},
         {QLatin1StringView("--max-recipients"), &o.maxRecipients},
         {QLatin1StringView("--max-queued-checks"), &o.maxQueuedChecks},
@@ -30,6 +31,19 @@ int* limitOption(ServerOptions& o, const QString& word)
         {QLatin1StringView("--login-backoff-max-seconds"), &o.loginBackoffMaxSeconds},
         {QLatin1StringView("--max-inflate-before-login-mib"), &o.maxInflateBeforeLoginMib},
         {QLatin1StringView("--max-unsent-mib"), &o.maxUnsentMib},
+        {QLatin1StringView("--logged-in-idle-seconds"), &o.loggedInIdleSeconds},
+        {QLatin1StringView("--max-sessions-per-account"), &o.maxSessionsPerAccount},
+        {QLatin1StringView("--max-level0-sessions"), &o.maxLevel0Sessions},
+        {QLatin1StringView("--max-queued-known-checks"), &o.maxQueuedKnownChecks},
+        {QLatin1StringView("--max-updates-before-login"), &o.maxUpdatesBeforeLogin},
+        {QLatin1StringView("--update-kib-per-second-before-login"), &o.updateKibPerSecondBeforeLogin},
+        {QLatin1StringView("--max-plan-items-per-device"), &o.maxPlanItemsPerDevice},
+        {QLatin1StringView("--max-reminders-per-minute"), &o.maxRemindersPerMinute},
+        {QLatin1StringView("--web-max-connections"), &o.webMaxConnections},
+        {QLatin1StringView("--web-max-per-address"), &o.webMaxPerAddress},
+        {QLatin1StringView("--web-head-seconds"), &o.webHeadSeconds},
+        {QLatin1StringView("--web-password-tries"), &o.webPasswordTries},
+        {QLatin1StringView("--password-passes"), &o.passwordPasses},
     };
     for (const auto& [name, field] : limits) {
         if (word == name)
@@ -79,7 +93,11 @@ QString UsageText()
         "  --block-seconds N       close a connection that began a message and did not complete it within\n"
         "                          N seconds (default 60)\n"
         "  --max-per-address N     connections from one address; more are refused (default 100)\n"
-        "  --max-before-login N    connections not logged in; one more closes the oldest of them (default 200)\n"
+        "  --max-before-login N    connections not logged in; one more closes the oldest of them that is not\n"
+        "                          waiting for its password check, or is refused when all are (default 200)\n"
+        "  --max-sessions N        open connections in all (default 1000); when full, a new one closes the\n"
+        "                          oldest connection not logged in, else the oldest session of an account\n"
+        "                          without rights, else it is refused\n"
         "  --max-plan-items N      items in one plan save (default 500)\n"
         "  --max-recipients N      recipient names of one shared message (default 500)\n"
         "  --max-queued-checks N   password checks waiting at once; a login beyond them is refused with\n"
@@ -95,6 +113,32 @@ QString UsageText()
         "  --max-unsent-mib N      MiB of replies waiting to be sent, all sessions together; beyond them\n"
         "                          the sessions holding the most are closed (default 256). A session with\n"
         "                          more than 1 MiB waiting is not read until its client reads\n"
+        "  --logged-in-idle-seconds N  close a logged-in connection after N seconds without a message\n"
+        "                          (default 28800, eight hours: the client sends nothing while a user reads)\n"
+        "  --max-sessions-per-account N  sessions logged in as one account; a further login ends the oldest,\n"
+        "                          which is told why (default 20)\n"
+        "  --max-level0-sessions N sessions of accounts without rights (level 0), all together; a further\n"
+        "                          login of such an account is refused (default 100)\n"
+        "  --max-queued-known-checks N  password checks of logins from an address that logged in to the\n"
+        "                          account before, allowed beyond --max-queued-checks; they go ahead of\n"
+        "                          the others (default 64)\n"
+        "  --max-updates-before-login N  update downloads at once by connections not logged in; more are\n"
+        "                          refused (default 4)\n"
+        "  --update-kib-per-second-before-login N  the pace of each of them in KiB a second (default 1024)\n"
+        "  --max-plan-items-per-device N  plan items of one device (default 100)\n"
+        "  --max-reminders-per-minute N  plan reminders shown to one session in a minute; the others are\n"
+        "                          counted in one notice (default 10)\n"
+        "  --web-max-connections N open connections of the web pages (default 256, fewer when the open-file\n"
+        "                          limit leaves less beside the protocol's 1000 sessions); when full, a new\n"
+        "                          connection closes the oldest one whose request is not complete\n"
+        "  --web-max-per-address N the same, from one address (default 16)\n"
+        "  --web-head-seconds N    a web request's head (request line and headers) must be complete within\n"
+        "                          N seconds of its first byte (default 10)\n"
+        "  --web-password-tries N  wrong view passwords from one address within a minute; further tries\n"
+        "                          from it wait out the minute (default 5)\n"
+        "  --password-memory-kib N Argon2id memory of a password hash in KiB (default 19456, 19 MiB)\n"
+        "  --password-passes N     Argon2id passes (default 2). A password stored at another cost is hashed\n"
+        "                          again at the next successful login\n"
         "\n"
         "admin commands:\n"
         "  user add NAME PASSWORD NICKNAME [LEVEL [QQ]]   (PASSWORD - reads it from standard input)\n"
@@ -197,6 +241,12 @@ CommandLine parse(const QStringList& arguments, qsizetype* configAt)
             if (!n)
                 return failed(QStringLiteral("--history-days wants 1 to 36500"));
             o.historyKeepAllDays = *n;
+        } else if (word == QStringLiteral("--password-memory-kib")) {
+            // libsodium's Argon2id wants at least 8 KiB; more than 4 GiB per login is no bound.
+            const auto n = number(*text, 8, 4 * 1024 * 1024);
+            if (!n)
+                return failed(QStringLiteral("--password-memory-kib wants 8 to 4194304"));
+            o.passwordMemoryKib = *n;
         } else if (int* limit = limitOption(o, word)) {
             const auto n = number(*text, 1, 1000000);
             if (!n)

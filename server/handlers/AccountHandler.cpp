@@ -3,6 +3,7 @@
 #include "handlers/AccountRules.h"
 #include "handlers/HandlerLog.h"
 #include "handlers/ServerContext.h"
+#include "handlers/SessionEnd.h"
 #include "net/Payload.h"
 #include "net/Router.h"
 #include "net/Session.h"
@@ -13,14 +14,35 @@
 
 namespace korvane::server {
 
+namespace {
+
+// Registrations counted per address are forgotten after an hour without one, so that an
+// office that registers a few people a month never waits.
+constexpr int kRegistrationsForgottenAfterSeconds = 3600;
+
+} // namespace
+
 AccountHandler::AccountHandler(ServerContext& context)
-    : m_context(context), m_throttle(context.options.loginFailures, context.options.loginBackoffMaxSeconds)
+    : m_context(context),
+      m_throttle(context.options.loginFailures, context.options.loginBackoffMaxSeconds),
+      m_registrations(context.options.loginFailures, context.options.loginBackoffMaxSeconds,
+                      kRegistrationsForgottenAfterSeconds),
+      m_sessionBounds(context.sessions, context.options)
 {}
 
-bool AccountHandler::checksFull(const Session& session) const
+PasswordCost AccountHandler::cost() const
 {
-    return m_context.slowWork.waiting() >= m_context.options.maxQueuedChecks
-        || m_context.slowWork.waitingFrom(session.address()) >= m_context.options.maxQueuedChecksPerAddress;
+    return PasswordCost{static_cast<unsigned long long>(m_context.options.passwordPasses),
+                        static_cast<std::size_t>(m_context.options.passwordMemoryKib)};
+}
+
+bool AccountHandler::checksFull(const Session& session, bool known) const
+{
+    // A login from an address known to the account may also use a share of its own, so that
+    // checks queued by addresses that keep failing cannot fill the queue for it.
+    const int allowed = m_context.options.maxQueuedChecks + (known ? m_context.options.maxQueuedKnownChecks : 0);
+    return m_context.slowWork.waiting() >= allowed
+           || m_context.slowWork.waitingFrom(session.address()) >= m_context.options.maxQueuedChecksPerAddress;
 }
 
 void AccountHandler::install(Router& router)
@@ -41,6 +63,9 @@ void AccountHandler::login(Session& session, QByteArrayView payload)
     const QList<QByteArray> lines = Fields(payload, kLineSeparator);
     const QByteArray name = lines.value(0);
     const QByteArray password = lines.value(1);
+    // A login, whatever comes of it, ends what the connection was transferring: a download or
+    // upload one user began is never continued as another's.
+    session.endTransfers();
     // Refused without a check: the answer looks like a failed login, with the reason.
     const auto refuse = [&session](QStringView reason) {
         session.logOut();
@@ -55,7 +80,8 @@ void AccountHandler::login(Session& session, QByteArrayView payload)
         refuse(QStringLiteral("登录失败次数过多,请%1秒后再试").arg(wait));
         return;
     }
-    if (checksFull(session)) {
+    const bool known = m_throttle.known(name, session.address());
+    if (checksFull(session, known)) {
         qCWarning(lcHandlers) << session.peer() << "login refused:" << m_context.slowWork.waiting()
                               << "password checks wait";
         refuse(u"服务器忙,请稍后再登录");
@@ -65,19 +91,30 @@ void AccountHandler::login(Session& session, QByteArrayView payload)
     // An unknown name is checked against nothing but still costs a hash, so that answers do
     // not tell which names exist.
     const QByteArray stored = user ? user->passwordHash : QByteArray();
-    m_context.slowWork.run<bool>(
+    const qint64 epoch = user ? user->passwordEpoch : -1;
+    struct Outcome
+    {
+        bool ok = false;
+        QByteArray rehashed; // the password at the server's cost, when it was stored at another
+    };
+    m_context.slowWork.run<Outcome>(
         session,
-        [stored, password] {
+        [stored, password, cost = cost()] {
+            Outcome outcome;
             if (stored.isEmpty()) {
-                PasswordHash::make(password);
-                return false;
+                PasswordHash::make(password, cost);
+                return outcome;
             }
-            return PasswordHash::verify(stored, password);
+            outcome.ok = PasswordHash::verify(stored, password);
+            if (outcome.ok && PasswordHash::needsRehash(stored, cost))
+                outcome.rehashed = PasswordHash::make(password, cost);
+            return outcome;
         },
-        [this, name, address = session.address()](Session& s, bool ok) {
-            // Read the account again: it may have changed while the hash was checked.
-            const std::optional<UserRecord> current = ok ? m_context.users.find(name) : std::nullopt;
-            if (!current) {
+        [this, name, stored, epoch, address = session.address()](Session& s, Outcome outcome) {
+            // Read the account again: it may have changed while the hash was checked. A password
+            // changed meanwhile fails the login; a rehash at another cost does not.
+            const std::optional<UserRecord> current = outcome.ok ? m_context.users.find(name) : std::nullopt;
+            if (!current || current->passwordEpoch != epoch) {
                 // A failed login also ends a login the session had: the client shows the
                 // logged-out look for it.
                 s.logOut();
@@ -90,13 +127,24 @@ void AccountHandler::login(Session& session, QByteArrayView payload)
                     s.close();
                 return;
             }
+            if (const QString refusal = m_sessionBounds.refusal(s, *current); !refusal.isEmpty()) {
+                s.logOut();
+                s.notice(NoticeIcon::Stop, refusal);
+                s.send(code::kLogin, gbk::encode(u"假"));
+                return;
+            }
+            if (!outcome.rehashed.isEmpty() && m_context.users.replaceHash(name, stored, outcome.rehashed))
+                qCInfo(lcHandlers) << "hashed the password of" << gbk::decode(name) << "again at the current cost";
             s.failedLogins() = 0;
             m_throttle.succeeded(name, address);
-            s.logIn(LoggedInUser{current->name, current->nickname, current->level});
+            s.logOut(); // a session that was logged in as another user ends that login first
+            m_sessionBounds.makeRoomFor(s, current->name);
+            s.logIn(LoggedInUser{current->name, current->nickname, current->level, current->passwordEpoch, ++m_logins});
             qCInfo(lcHandlers) << s.peer() << "logged in as" << gbk::decode(name) << current->level;
             s.send(code::kLogin, gbk::encode(u"成功") + kLineSeparator.toByteArray() + current->nickname
                                      + kLineSeparator.toByteArray() + QByteArray::number(current->level));
-        });
+        },
+        known);
 }
 
 void AccountHandler::registerUser(Session& session, QByteArrayView payload)
@@ -117,6 +165,14 @@ void AccountHandler::registerUser(Session& session, QByteArrayView payload)
             return;
         }
     }
+    // Every registration that gets as far as the name counts against its address, like a
+    // failed login: otherwise "用户名已存在" would list the accounts at thousands a second.
+    if (const int wait = m_registrations.addressWaitSeconds(session.address()); wait > 0) {
+        qCInfo(lcHandlers) << session.peer() << "registration refused for" << wait << "s";
+        session.notice(NoticeIcon::Stop, QStringLiteral("注册过于频繁,账号未创建,请%1秒后再试").arg(wait));
+        return;
+    }
+    m_registrations.addressFailed(session.address());
     if (m_context.users.find(name)) {
         session.notice(NoticeIcon::Stop, u"用户名已存在,请换一个用户名");
         return;
@@ -126,7 +182,7 @@ void AccountHandler::registerUser(Session& session, QByteArrayView payload)
         return;
     }
     m_context.slowWork.run<QByteArray>(
-        session, [password] { return PasswordHash::make(password); },
+        session, [password, cost = cost()] { return PasswordHash::make(password, cost); },
         [this, name, nickname, qq](Session& s, QByteArray hash) {
             if (hash.isEmpty()) {
                 s.notice(NoticeIcon::Stop, u"服务器忙,账号未创建,请稍后再试");
@@ -175,11 +231,11 @@ void AccountHandler::changePassword(Session& session, QByteArrayView payload)
     };
     m_context.slowWork.run<Outcome>(
         session,
-        [stored = user->passwordHash, current, next, passwordChanges] {
+        [stored = user->passwordHash, current, next, passwordChanges, cost = cost()] {
             Outcome outcome;
             outcome.verified = PasswordHash::verify(stored, current);
             if (outcome.verified && passwordChanges)
-                outcome.newHash = PasswordHash::make(next);
+                outcome.newHash = PasswordHash::make(next, cost);
             return outcome;
         },
         [this, name = user->name, nickname, passwordChanges](Session& s, Outcome outcome) {
@@ -197,6 +253,10 @@ void AccountHandler::changePassword(Session& session, QByteArrayView payload)
             // The client logs in again after a change; this session no longer counts as logged in.
             s.logOut();
             s.send(code::kChangePassword, gbk::encode(u"修改成功"));
+            // The account's other sessions, logged in with the old password, end now; those on
+            // other servers when they hear of the change (LevelWatcher).
+            if (const std::optional<UserRecord> changed = m_context.users.find(name); changed && passwordChanges)
+                EndSessionsOfOldPasswords(m_context.sessions, *changed);
         });
 }
 

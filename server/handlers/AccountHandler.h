@@ -1,6 +1,8 @@
 #pragma once
 
 #include "handlers/LoginThrottle.h"
+#include "handlers/SessionBounds.h"
+#include "store/PasswordHash.h"
 
 #include <QByteArrayView>
 
@@ -26,11 +28,17 @@ private:
     void registerUser(Session& session, QByteArrayView payload);
     void changePassword(Session& session, QByteArrayView payload);
     // True when as many password checks wait as the server allows, in all or from the
-    // session's address: the request is refused.
-    bool checksFull(const Session& session) const;
+    // session's address: the request is refused. `known`: a login from an address that has
+    // logged in to the account before, which may use a share of its own.
+    bool checksFull(const Session& session, bool known = false) const;
+    // The cost of the hashes made now (the options').
+    PasswordCost cost() const;
 
     ServerContext& m_context;
     LoginThrottle m_throttle;
+    LoginThrottle m_registrations; // counted per address only
+    SessionBounds m_sessionBounds;
+    quint64 m_logins = 0; // successful logins so far: the order of the sessions' logins
 };
 
 } // namespace korvane::server

@@ -1,6 +1,7 @@
 #include "handlers/AccountRules.h"
 
 #include "text/Gbk.h"
+#include "text/GbkValidity.h"
 #include "text/Trim.h"
 
 namespace korvane::server::AccountRules {
@@ -49,7 +50,10 @@ QString checkUserName(QByteArrayView name)
 {
     if (name.size() < 6 || name.size() > 32)
         return QStringLiteral("用户名长度应为6到32个字节");
-    if (hasControl(name) || hasAnyOf(name, " ,\"_|[]") || hasFullWidthBlank(name))
+    // Half a double-byte character at the end would merge with the next name of every list.
+    if (hasControl(name) || !gbk::IsWholeText(name))
+        return QStringLiteral("用户名含有控制字符或不完整的汉字");
+    if (hasAnyOf(name, " ,\"_|[]") || hasFullWidthBlank(name))
         return QStringLiteral("用户名不可包含空格、逗号、引号、下划线、竖线或方括号");
     return {};
 }

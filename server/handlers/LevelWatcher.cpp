@@ -1,6 +1,7 @@
 #include "handlers/LevelWatcher.h"
 
 #include "handlers/HandlerLog.h"
+#include "handlers/SessionEnd.h"
 #include "net/Session.h"
 #include "net/SessionRegistry.h"
 #include "store/Database.h"
@@ -35,21 +36,30 @@ void LevelWatcher::refresh()
     const QList<Session*> online = m_sessions.loggedIn();
     if (online.isEmpty())
         return;
-    QHash<QByteArray, int> levels;
+    QHash<QByteArray, UserRecord> accounts;
     for (const UserRecord& user : m_users.levels())
-        levels.insert(user.name, user.level);
+        accounts.insert(user.name, user);
     for (Session* session : online) {
-        const auto it = levels.constFind(session->user()->name);
-        if (it == levels.cend()) {
+        if (!session->user())
+            continue; // its login ended earlier in this loop
+        const auto it = accounts.constFind(session->user()->name);
+        if (it == accounts.cend()) {
             // The account is gone: the session may do nothing more.
             session->logOut();
             continue;
         }
-        if (*it == session->user()->level)
+        // A password changed elsewhere (another window, the admin command, another server)
+        // ends the sessions logged in with the previous one.
+        if (it->passwordEpoch != session->user()->passwordEpoch) {
+            EndSessionsOfOldPasswords(m_sessions, *it);
             continue;
-        qCInfo(lcHandlers) << session->peer() << "level of" << gbk::decode(session->user()->name) << "is now" << *it;
-        session->setLevel(*it);
-        session->send(code::kPermission, QByteArray::number(*it));
+        }
+        if (it->level == session->user()->level)
+            continue;
+        qCInfo(lcHandlers) << session->peer() << "level of" << gbk::decode(session->user()->name) << "is now"
+                           << it->level;
+        session->setLevel(it->level);
+        session->send(code::kPermission, QByteArray::number(it->level));
     }
 }
 

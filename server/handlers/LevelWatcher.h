@@ -13,8 +13,8 @@ class UserStore;
 // database from another process. The watcher asks SQLite at a short interval whether another
 // connection has committed; when one has, it reads the levels again and sends "权限" with the
 // new level to every session of a user whose level changed, which then also counts for the
-// server's own permission checks. Several servers on one PostgreSQL database hear of a change
-// through the database's announcement, and each refreshes its own sessions.
+// server's own permission checks, and ends the sessions of a user whose password changed. Several servers on one
+// PostgreSQL database hear of a change through the database's announcement, and each refreshes its own sessions.
 class LevelWatcher : public QObject
 {
 public:

@@ -11,8 +11,10 @@ constexpr qsizetype kMaxRecords = 100000;
 
 } // namespace
 
-LoginThrottle::LoginThrottle(int freeFailures, int maxSeconds)
-    : m_freeFailures(std::max(1, freeFailures)), m_maxMs(qint64(std::max(1, maxSeconds)) * 1000)
+LoginThrottle::LoginThrottle(int freeFailures, int maxSeconds, int forgetAfterQuietSeconds)
+    : m_freeFailures(std::max(1, freeFailures)),
+      m_maxMs(qint64(std::max(1, maxSeconds)) * 1000),
+      m_forgetAfterMs(qint64(std::max(0, forgetAfterQuietSeconds)) * 1000)
 {
     m_clock.start();
 }
@@ -24,14 +26,29 @@ QString LoginThrottle::pairKey(QByteArrayView name, const QString& address)
 
 int LoginThrottle::waitSeconds(QByteArrayView name, const QString& address) const
 {
-    const qint64 account = m_knownPairs.contains(pairKey(name, address)) ? 0 : remainingMs(m_accounts, name.toByteArray());
+    const qint64 account = known(name, address) ? 0 : remainingMs(m_accounts, name.toByteArray());
     const qint64 ms = std::max(account, remainingMs(m_addresses, address));
     return int((ms + 999) / 1000);
+}
+
+int LoginThrottle::addressWaitSeconds(const QString& address) const
+{
+    return int((remainingMs(m_addresses, address) + 999) / 1000);
+}
+
+bool LoginThrottle::known(QByteArrayView name, const QString& address) const
+{
+    return m_knownPairs.contains(pairKey(name, address));
 }
 
 void LoginThrottle::failed(QByteArrayView name, const QString& address)
 {
     fail(m_accounts, name.toByteArray());
+    fail(m_addresses, address);
+}
+
+void LoginThrottle::addressFailed(const QString& address)
+{
     fail(m_addresses, address);
 }
 
@@ -50,13 +67,17 @@ void LoginThrottle::fail(QHash<Key, Record>& records, const Key& key)
 {
     if (records.size() >= kMaxRecords)
         forgetExpired(records);
+    const qint64 now = m_clock.elapsed();
     Record& record = records[key];
+    if (m_forgetAfterMs > 0 && record.failures > 0 && now - record.lastMs >= m_forgetAfterMs)
+        record = Record{};
+    record.lastMs = now;
     ++record.failures;
     const int beyond = record.failures - m_freeFailures;
     if (beyond <= 0)
         return;
     const qint64 backOff = beyond > 30 ? m_maxMs : std::min(m_maxMs, qint64(1000) << (beyond - 1));
-    record.untilMs = m_clock.elapsed() + backOff;
+    record.untilMs = now + backOff;
 }
 
 template <typename Key>

@@ -20,12 +20,20 @@ namespace korvane::server {
 class LoginThrottle
 {
 public:
-    LoginThrottle(int freeFailures, int maxSeconds);
+    // `forgetAfterQuietSeconds`: a record with no failure for that long is forgotten (0: kept
+    // until a success clears it).
+    LoginThrottle(int freeFailures, int maxSeconds, int forgetAfterQuietSeconds = 0);
 
     // Seconds (rounded up) before `name` may try again from `address`; 0 when it may try now.
     int waitSeconds(QByteArrayView name, const QString& address) const;
+    // The same for what is counted per address only (registrations).
+    int addressWaitSeconds(const QString& address) const;
+    // Whether `address` has logged in to `name` before (while this server runs).
+    bool known(QByteArrayView name, const QString& address) const;
 
     void failed(QByteArrayView name, const QString& address);
+    // An attempt counted against its address only.
+    void addressFailed(const QString& address);
     void succeeded(QByteArrayView name, const QString& address);
 
 private:
@@ -33,6 +41,7 @@ private:
     {
         int failures = 0;
         qint64 untilMs = 0; // no attempt before this
+        qint64 lastMs = 0;  // the last failure
     };
     template <typename Key>
     void fail(QHash<Key, Record>& records, const Key& key);
@@ -44,6 +53,7 @@ private:
 
     const int m_freeFailures;
     const qint64 m_maxMs;
+    const qint64 m_forgetAfterMs;
     QElapsedTimer m_clock;
     QHash<QByteArray, Record> m_accounts;
     QHash<QString, Record> m_addresses;

@@ -60,18 +60,13 @@ quint16 Listener::port() const
 void Listener::onNewConnection()
 {
     while (QTcpSocket* socket = m_tcp.nextPendingConnection()) {
-        if (m_sessions.size() >= kMaxSessions) {
-            qCWarning(lcNetwork) << "refused a connection: already" << m_sessions.size() << "sessions";
-            socket->abort();
-            socket->deleteLater();
-            continue;
-        }
         if (!admit(socket->peerAddress().toString())) {
             socket->abort();
             socket->deleteLater();
             continue;
         }
-        const Session::Timeouts timeouts{m_options.loginIdleSeconds * 1000, m_options.blockSeconds * 1000};
+        const Session::Timeouts timeouts{m_options.loginIdleSeconds * 1000, m_options.blockSeconds * 1000,
+                                         m_options.loggedInIdleSeconds * 1000};
         const Session::Bounds bounds{qint64(m_options.maxInflateBeforeLoginMib) * 1024 * 1024, &m_replies};
         auto* session = new Session(socket, m_router, timeouts, bounds, this);
         m_sessions.add(session);
@@ -82,35 +77,53 @@ void Listener::onNewConnection()
 bool Listener::admit(const QString& address)
 {
     // Children in the order they were made: the first one not logged in is the oldest. One
-    // whose password is being checked is passed over while there are others: a flood of new
-    // connections must not close a login in progress.
+    // whose password check is queued or running is never the one closed: it is a login in
+    // progress, and a flood of new connections must not undo it.
+    int open = 0;
     int fromAddress = 0;
     int beforeLogin = 0;
-    Session* oldestBeforeLogin = nullptr;
-    Session* oldestChecking = nullptr;
+    Session* oldestIdle = nullptr;   // not logged in and no password check waiting
+    Session* oldestLevel0 = nullptr; // logged in as an account without rights
     for (Session* session : findChildren<Session*>(Qt::FindDirectChildrenOnly)) {
         if (session->closing())
             continue;
+        ++open;
         if (session->address() == address)
             ++fromAddress;
         if (!session->user()) {
             ++beforeLogin;
-            Session*& oldest = session->paused() ? oldestChecking : oldestBeforeLogin;
-            if (!oldest)
-                oldest = session;
+            if (!oldestIdle && !session->paused())
+                oldestIdle = session;
+        } else if (session->user()->level <= 0
+                   && (!oldestLevel0 || session->user()->loginNumber < oldestLevel0->user()->loginNumber)) {
+            oldestLevel0 = session;
         }
     }
-    if (!oldestBeforeLogin)
-        oldestBeforeLogin = oldestChecking;
     if (fromAddress >= m_options.maxPerAddress) {
         qCWarning(lcNetwork) << "refused a connection from" << address << ": already" << fromAddress;
         return false;
     }
-    if (beforeLogin >= m_options.maxBeforeLogin && oldestBeforeLogin) {
-        qCWarning(lcNetwork) << oldestBeforeLogin->peer() << "closed:" << beforeLogin
-                             << "connections have not logged in";
-        oldestBeforeLogin->close();
+    if (beforeLogin >= m_options.maxBeforeLogin) {
+        if (!oldestIdle) {
+            qCWarning(lcNetwork) << "refused a connection from" << address << ":" << beforeLogin
+                                 << "connections have not logged in, each waiting for its password check";
+            return false;
+        }
+        qCWarning(lcNetwork) << oldestIdle->peer() << "closed:" << beforeLogin << "connections have not logged in";
+        oldestIdle->close();
+        return true;
     }
+    if (open < m_options.maxSessions)
+        return true;
+    // Full: an account without rights, or a connection that has not logged in, gives up its
+    // place, so that sessions of a level-0 account never keep out one with rights.
+    Session* room = oldestIdle ? oldestIdle : oldestLevel0;
+    if (!room) {
+        qCWarning(lcNetwork) << "refused a connection: already" << open << "sessions";
+        return false;
+    }
+    qCWarning(lcNetwork) << room->peer() << "closed to make room: already" << open << "sessions";
+    room->close();
     return true;
 }
 

@@ -13,16 +13,17 @@ class Router;
 class SessionRegistry;
 
 // Accepts connections and gives each a Session that routes its codes through `router`; the
-// sessions are registered in `sessions` while they are open. Connections beyond kMaxSessions
-// are refused, and so are connections from an address that already holds options.maxPerAddress.
-// When options.maxBeforeLogin connections have not logged in, a new one closes the oldest of
-// them: idle connections cannot keep an honest client from logging in. The replies waiting in
-// all sessions together are bounded by options.maxUnsentMib. Sessions end with the listener.
+// sessions are registered in `sessions` while they are open. Connections from an address that
+// already holds options.maxPerAddress are refused. When options.maxBeforeLogin connections have
+// not logged in, a new one closes the oldest of them that is not waiting for its password check
+// (refused when every one is): idle connections cannot keep an honest client from logging in,
+// and logins in progress are not undone. When options.maxSessions are open, a new connection
+// closes the oldest connection not logged in, else the oldest session of an account without
+// rights (level 0), else it is refused. The replies waiting in all sessions together are
+// bounded by options.maxUnsentMib. Sessions end with the listener.
 class Listener : public QObject
 {
 public:
-    static constexpr qsizetype kMaxSessions = 1000;
-
     Listener(const Router& router, SessionRegistry& sessions, const ServerOptions& options, QObject* parent = nullptr);
     ~Listener() override;
 

@@ -22,18 +22,22 @@ Session::Session(QTcpSocket* socket, const Router& router, Timeouts timeouts, Bo
     m_socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     m_address = m_socket->peerAddress().toString();
     m_peer = QStringLiteral("%1:%2").arg(m_address).arg(m_socket->peerPort());
-    m_loginIdle.setSingleShot(true);
+    m_idle.setSingleShot(true);
     m_blockTimer.setSingleShot(true);
-    connect(&m_loginIdle, &QTimer::timeout, this, [this] {
-        qCInfo(lcNetwork) << m_peer << "did not log in and sent nothing for" << m_timeouts.loginIdleMs << "ms; closing";
+    connect(&m_idle, &QTimer::timeout, this, [this] {
+        if (m_user)
+            qCInfo(lcNetwork) << m_peer << "logged in as" << gbk::decode(m_user->name) << "sent nothing for"
+                              << m_timeouts.loggedInIdleMs << "ms; closing";
+        else
+            qCInfo(lcNetwork) << m_peer << "did not log in and sent nothing for" << m_timeouts.loginIdleMs
+                              << "ms; closing";
         close();
     });
     connect(&m_blockTimer, &QTimer::timeout, this, [this] {
         qCWarning(lcNetwork) << m_peer << "did not complete a block within" << m_timeouts.blockMs << "ms; closing";
         close();
     });
-    if (m_timeouts.loginIdleMs > 0)
-        m_loginIdle.start(m_timeouts.loginIdleMs);
+    restartIdle();
     connect(m_socket, &QTcpSocket::readyRead, this, &Session::onReadyRead);
     connect(m_socket, &QTcpSocket::bytesWritten, this, &Session::onBytesWritten);
     connect(m_socket, &QTcpSocket::disconnected, this, &Session::onDisconnected);
@@ -117,17 +121,34 @@ void Session::notice(NoticeIcon icon, QByteArrayView gbkText)
     send(code::kNotice, QByteArray::number(static_cast<int>(icon)).append(gbkText));
 }
 
+void Session::restartIdle()
+{
+    const int ms = m_user ? m_timeouts.loggedInIdleMs : m_timeouts.loginIdleMs;
+    if (ms > 0 && !m_closing && !m_paused)
+        m_idle.start(ms);
+    else
+        m_idle.stop();
+}
+
 void Session::logIn(LoggedInUser user)
 {
     m_user = std::move(user);
-    m_loginIdle.stop();
+    restartIdle();
 }
 
 void Session::logOut()
 {
     m_user.reset();
-    if (m_timeouts.loginIdleMs > 0 && !m_closing)
-        m_loginIdle.start(m_timeouts.loginIdleMs);
+    endTransfers();
+    restartIdle();
+}
+
+void Session::endTransfers()
+{
+    m_download = DownloadState{};
+    m_archiveUpload.reset();
+    m_shareUpload.reset();
+    m_update = UpdateState{};
 }
 
 void Session::setLevel(int level)
@@ -140,14 +161,13 @@ void Session::pause()
 {
     m_paused = true;
     // Waiting for the server's own work (a password check) is not idling.
-    m_loginIdle.stop();
+    m_idle.stop();
 }
 
 void Session::resume()
 {
     m_paused = false;
-    if (!m_user && !m_closing && m_timeouts.loginIdleMs > 0)
-        m_loginIdle.start(m_timeouts.loginIdleMs);
+    restartIdle();
     // The messages queued before the pause, then whatever waited in the socket meanwhile.
     onReadyRead();
 }
@@ -158,7 +178,7 @@ void Session::close()
         return;
     m_closing = true;
     m_pending.clear();
-    m_loginIdle.stop();
+    m_idle.stop();
     m_blockTimer.stop();
     m_socket->abort();
     onDisconnected();
@@ -220,8 +240,7 @@ bool Session::take(QByteArrayView bytes)
             }
         }
         m_pending.enqueue(std::move(block.message));
-        if (!m_user && !m_paused && m_timeouts.loginIdleMs > 0)
-            m_loginIdle.start(m_timeouts.loginIdleMs);
+        restartIdle();
     }
     if (m_reader.pending() > kMaxMessageBytes + kMaxMessageBytes / 8) {
         qCWarning(lcNetwork) << m_peer << "sent an oversized or endless block; closing";
@@ -261,7 +280,7 @@ void Session::onDisconnected()
     if (m_bounds.replies)
         m_bounds.replies->remove(this);
     m_pending.clear();
-    m_loginIdle.stop();
+    m_idle.stop();
     m_blockTimer.stop();
     qCInfo(lcNetwork) << m_peer << "disconnected";
     emit closed(this);

@@ -53,8 +53,9 @@ public:
     // Timeouts of a session, in milliseconds; 0 turns one off.
     struct Timeouts
     {
-        int loginIdleMs = 0; // no message while not logged in: the connection is closed
-        int blockMs = 0;     // a block begun and not complete: the connection is closed
+        int loginIdleMs = 0;    // no message while not logged in: the connection is closed
+        int blockMs = 0;        // a block begun and not complete: the connection is closed
+        int loggedInIdleMs = 0; // no message while logged in: the connection is closed
     };
 
     // Bounds shared with the other sessions or set by the server's options.
@@ -64,8 +65,7 @@ public:
         ReplyBudget* replies = nullptr; // the server-wide budget of unsent replies (null: none)
     };
 
-    Session(QTcpSocket* socket, const Router& router, Timeouts timeouts, Bounds bounds,
-            QObject* parent = nullptr);
+    Session(QTcpSocket* socket, const Router& router, Timeouts timeouts, Bounds bounds, QObject* parent = nullptr);
     ~Session() override;
 
     // Packs and writes one message. `code` is GBK (4 bytes), one of korvane::code.
@@ -82,8 +82,12 @@ public:
 
     const std::optional<LoggedInUser>& user() const { return m_user; }
     void logIn(LoggedInUser user);
+    // Ends the login, and with it every transfer of the connection.
     void logOut();
     void setLevel(int level);
+    // Ends every transfer in progress (downloads, uploads, the update): what one user began is
+    // never continued, read or stored as another's.
+    void endTransfers();
 
     DownloadState& download() { return m_download; }
     UploadState& archiveUpload() { return m_archiveUpload; }
@@ -119,6 +123,8 @@ private:
     void checkUnsent();
     void onDisconnected();
     void dispatch(const QByteArray& message);
+    // Starts the idle timeout again, the one for a logged-in session or for one that is not.
+    void restartIdle();
 
     QTcpSocket* m_socket;
     const Router& m_router;
@@ -131,11 +137,11 @@ private:
     QString m_address;
     Timeouts m_timeouts;
     Bounds m_bounds;
-    qint64 m_inflated = 0;       // bytes unpacked while not logged in
-    bool m_holding = false;      // too many replies unsent: not read until they drain
-    bool m_reading = false;      // in onReadyRead (it is not entered again from a handler)
-    qint64 m_sentThisTurn = 0;   // bytes sent since onReadyRead began
-    QTimer m_loginIdle;
+    qint64 m_inflated = 0;     // bytes unpacked while not logged in
+    bool m_holding = false;    // too many replies unsent: not read until they drain
+    bool m_reading = false;    // in onReadyRead (it is not entered again from a handler)
+    qint64 m_sentThisTurn = 0; // bytes sent since onReadyRead began
+    QTimer m_idle;             // no message for too long: closed (its length depends on the login)
     QTimer m_blockTimer;
 
     std::optional<LoggedInUser> m_user;

@@ -36,36 +36,41 @@ public:
     int waiting() const { return m_queue.count(); }
     int waitingFrom(const QString& address) const { return m_queue.countFrom(address); }
 
+    // `ahead`: the work goes before all work queued without it (see TurnQueue).
     template <typename Result>
-    void run(Session& session, std::function<Result()> work, std::function<void(Session&, Result)> done)
+    void run(Session& session, std::function<Result()> work, std::function<void(Session&, Result)> done,
+             bool ahead = false)
     {
         QPointer<Session> target(&session);
         session.pause();
         auto open = std::make_shared<std::atomic_bool>(true);
         connect(&session, &Session::closed, this, [open] { *open = false; });
         const QString address = session.address();
-        m_queue.push(address, [this, address, target, open, work = std::move(work), done = std::move(done)]() mutable {
-            if (!*open) {
+        m_queue.push(
+            address,
+            [this, address, target, open, work = std::move(work), done = std::move(done)]() mutable {
+                if (!*open) {
+                    m_queue.finished(address);
+                    m_dropped.fetch_add(1);
+                    QMetaObject::invokeMethod(
+                        this, [this] { logDropped(); }, Qt::QueuedConnection);
+                    return;
+                }
+                Result result = work();
+                // The work stops counting before its answer can reach the client: a client that
+                // logs in again as soon as it is answered must not find its own check still queued.
                 m_queue.finished(address);
-                m_dropped.fetch_add(1);
                 QMetaObject::invokeMethod(
-                    this, [this] { logDropped(); }, Qt::QueuedConnection);
-                return;
-            }
-            Result result = work();
-            // The work stops counting before its answer can reach the client: a client that
-            // logs in again as soon as it is answered must not find its own check still queued.
-            m_queue.finished(address);
-            QMetaObject::invokeMethod(
-                this,
-                [target, result = std::move(result), done = std::move(done)]() mutable {
-                    if (!target)
-                        return;
-                    done(*target, std::move(result));
-                    target->resume();
-                },
-                Qt::QueuedConnection);
-        });
+                    this,
+                    [target, result = std::move(result), done = std::move(done)]() mutable {
+                        if (!target)
+                            return;
+                        done(*target, std::move(result));
+                        target->resume();
+                    },
+                    Qt::QueuedConnection);
+            },
+            ahead);
         // One pool task per job: each runs whichever job's turn it is when a thread is free.
         m_pool.start([this] {
             if (auto next = m_queue.takeNext())

@@ -17,14 +17,16 @@ struct LoggedInUser
     QByteArray name;
     QByteArray nickname;
     int level = 0;
+    qint64 passwordEpoch = 0; // the password's epoch at login: a later change ends the session
+    quint64 loginNumber = 0;  // logins in the order they succeeded: the oldest has the smallest
 };
 
 // A device archive download: "读取" names the device, "文取" takes a snapshot of its archive,
 // and each "文传" sends the next piece of that snapshot until "文完" closes it.
 struct DownloadState
 {
-    qint64 deviceId = 0;  // set by "读取"
-    bool sending = false; // between "文取" and "文完"
+    qint64 deviceId = 0;                       // set by "读取"
+    bool sending = false;                      // between "文取" and "文完"
     std::shared_ptr<const QByteArray> content; // the snapshot being sent (shared by the sessions that send it)
     QByteArray digest;
     qsizetype offset = 0;
@@ -36,8 +38,8 @@ struct DownloadState
 struct UploadState
 {
     bool active = false;
-    qint64 deviceId = 0; // device archive uploads
-    QByteArray fileName; // shared file uploads
+    qint64 deviceId = 0;                    // device archive uploads
+    QByteArray fileName;                    // shared file uploads
     std::unique_ptr<UploadBuffer> received; // set while active
 
     void reset() { *this = UploadState{}; }

@@ -2,41 +2,47 @@
 
 namespace korvane::server {
 
-void TurnQueue::push(const QString& address, Job job)
+void TurnQueue::push(const QString& address, Job job, bool ahead)
 {
     const std::lock_guard lock(m_mutex);
-    Address& entry = m_addresses[address];
-    if (entry.waiting.empty())
-        m_turns.push_back(address);
-    entry.waiting.push_back(std::move(job));
-    ++entry.counted;
+    Lane& lane = m_lanes[ahead ? 0 : 1];
+    std::deque<Job>& waiting = lane.waiting[address];
+    if (waiting.empty())
+        lane.turns.push_back(address);
+    waiting.push_back(std::move(job));
+    ++m_counted[address];
     ++m_count;
 }
 
 std::optional<std::pair<QString, TurnQueue::Job>> TurnQueue::takeNext()
 {
     const std::lock_guard lock(m_mutex);
-    if (m_turns.empty())
-        return std::nullopt;
-    QString address = std::move(m_turns.front());
-    m_turns.pop_front();
-    Address& entry = m_addresses[address];
-    Job job = std::move(entry.waiting.front());
-    entry.waiting.pop_front();
-    if (!entry.waiting.empty())
-        m_turns.push_back(address);
-    return std::pair{std::move(address), std::move(job)};
+    for (Lane& lane : m_lanes) {
+        if (lane.turns.empty())
+            continue;
+        QString address = std::move(lane.turns.front());
+        lane.turns.pop_front();
+        const auto waiting = lane.waiting.find(address);
+        Job job = std::move(waiting->front());
+        waiting->pop_front();
+        if (waiting->empty())
+            lane.waiting.erase(waiting);
+        else
+            lane.turns.push_back(address);
+        return std::pair{std::move(address), std::move(job)};
+    }
+    return std::nullopt;
 }
 
 void TurnQueue::finished(const QString& address)
 {
     const std::lock_guard lock(m_mutex);
-    const auto entry = m_addresses.find(address);
-    if (entry == m_addresses.end())
+    const auto entry = m_counted.find(address);
+    if (entry == m_counted.end())
         return;
     --m_count;
-    if (--entry->counted == 0)
-        m_addresses.erase(entry);
+    if (--*entry == 0)
+        m_counted.erase(entry);
 }
 
 int TurnQueue::count() const
@@ -48,8 +54,7 @@ int TurnQueue::count() const
 int TurnQueue::countFrom(const QString& address) const
 {
     const std::lock_guard lock(m_mutex);
-    const auto entry = m_addresses.constFind(address);
-    return entry == m_addresses.cend() ? 0 : entry->counted;
+    return m_counted.value(address);
 }
 
 } // namespace korvane::server

@@ -119,6 +119,12 @@ const QList<Migration>& Migrations()
          {
              QStringLiteral("CREATE INDEX devices_qr_page ON devices(qr_page)"),
          }},
+        // A password change counts here, so that every server ends the sessions logged in with
+        // the previous password; a rehash of the same password at another cost does not count.
+        {4,
+         {
+             QStringLiteral("ALTER TABLE users ADD COLUMN password_epoch INTEGER NOT NULL DEFAULT 0"),
+         }},
     };
     return migrations;
 }

@@ -18,6 +18,7 @@ UserRecord readUser(const QSqlQuery& q)
     user.nickname = q.value(3).toByteArray();
     user.qq = q.value(4).toByteArray();
     user.level = q.value(5).toInt();
+    user.passwordEpoch = q.value(6).toLongLong();
     return user;
 }
 
@@ -26,7 +27,8 @@ UserRecord readUser(const QSqlQuery& q)
 std::optional<UserRecord> UserStore::find(QByteArrayView name) const
 {
     QSqlQuery q =
-        m_db.prepare(QStringLiteral("SELECT id, name, password_hash, nickname, qq, level FROM users WHERE name = ?"));
+        m_db.prepare(QStringLiteral("SELECT id, name, password_hash, nickname, qq, level, password_epoch FROM users"
+                                    " WHERE name = ?"));
     q.addBindValue(Blob(name));
     if (!Database::run(q) || !q.next())
         return std::nullopt;
@@ -71,7 +73,22 @@ bool UserStore::setLevel(QByteArrayView name, int level)
 
 bool UserStore::setPasswordHash(QByteArrayView name, QByteArrayView hash)
 {
-    return update(QStringLiteral("UPDATE users SET password_hash = ? WHERE name = ?"), name, QString::fromLatin1(hash));
+    return update(
+        QStringLiteral("UPDATE users SET password_hash = ?, password_epoch = password_epoch + 1 WHERE name = ?"), name,
+        QString::fromLatin1(hash));
+}
+
+bool UserStore::replaceHash(QByteArrayView name, QByteArrayView previous, QByteArrayView hash)
+{
+    Transaction transaction(m_db);
+    QSqlQuery q =
+        m_db.prepare(QStringLiteral("UPDATE users SET password_hash = ? WHERE name = ? AND password_hash = ?"));
+    q.addBindValue(QString::fromLatin1(hash));
+    q.addBindValue(Blob(name));
+    q.addBindValue(QString::fromLatin1(previous));
+    if (!Database::run(q) || q.numRowsAffected() != 1)
+        return false;
+    return transaction.commit();
 }
 
 bool UserStore::setNickname(QByteArrayView name, QByteArrayView nickname)
@@ -93,12 +110,13 @@ QList<QByteArray> UserStore::names() const
 QList<UserRecord> UserStore::levels() const
 {
     QList<UserRecord> users;
-    QSqlQuery q = m_db.prepare(QStringLiteral("SELECT name, level FROM users"));
+    QSqlQuery q = m_db.prepare(QStringLiteral("SELECT name, level, password_epoch FROM users"));
     if (Database::run(q)) {
         while (q.next()) {
             UserRecord user;
             user.name = q.value(0).toByteArray();
             user.level = q.value(1).toInt();
+            user.passwordEpoch = q.value(2).toLongLong();
             users.append(user);
         }
     }

@@ -18,6 +18,7 @@ struct UserRecord
     QByteArray nickname;
     QByteArray qq;
     int level = 0;
+    qint64 passwordEpoch = 0; // counts the password's changes (not its rehashes at another cost)
 };
 
 // The users table. Every write is its own transaction.
@@ -32,13 +33,19 @@ public:
     std::optional<qint64> add(const UserRecord& user);
 
     bool setLevel(QByteArrayView name, int level);
+    // A new password: its hash, and the password's epoch counts one more, which ends the
+    // sessions logged in with the previous password.
     bool setPasswordHash(QByteArrayView name, QByteArrayView hash);
+    // The same password hashed at another cost: replaced only while the stored hash is still
+    // `previous` (a password changed meanwhile wins), and the epoch stays.
+    bool replaceHash(QByteArrayView name, QByteArrayView previous, QByteArrayView hash);
     bool setNickname(QByteArrayView name, QByteArrayView nickname);
 
     // Every user name, in the order of the names' bytes.
     QList<QByteArray> names() const;
 
-    // Every account with its level, for noticing level changes made by another process.
+    // Every account with its level and password epoch, for noticing level and password changes
+    // made by another process.
     QList<UserRecord> levels() const;
 
     int count() const;

@@ -4,7 +4,9 @@ namespace korvane {
 
 bool MayBrowse(int level, int value)
 {
-    if (value <= 0)
+    // Level 0 (a new account) and anything below it browse nothing; without this, 0 passed as
+    // a multiple of 10000 and reached the nodes 1 to 999.
+    if (value <= 0 || level <= 0)
         return false;
     if (level == kAdministratorLevel || level == kAuditorLevel)
         return true;

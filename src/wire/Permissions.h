@@ -13,7 +13,8 @@ inline constexpr int kLowestStaffLevel = 10000;
 
 // Whether a user of `level` may browse the organization node `value`: administrators and
 // auditors every node; a level that is a multiple of 10000 the nodes within 999 of it; any
-// other level exactly its own node. Only positive nodes are browsable.
+// other positive level exactly its own node. Only positive nodes are browsable, and only by
+// positive levels: level 0 and below browse nothing, whatever the node.
 bool MayBrowse(int level, int value);
 
 // Whether a user of `level` may change data of node `value` (archives, plans): whoever may

@@ -81,6 +81,11 @@ TEST(Admin, BadInputIsRefusedAndChangesNothing)
         {words("user set-level unit01 1000000"), "the level must be 0 to 999999"},
         {words("user set-level nobody99 10"), "no user nobody99"},
         {words("org add-unit 10001 10009 孙节点"), "is not a department"},
+        // Nodes no level but the administrators' could reach.
+        {words("org add-department 500 小部门"), "a multiple of 10000 from 10000 to 990000"},
+        {words("org add-department 885000 审计部"), "a multiple of 10000 from 10000 to 990000"},
+        {words("org add-unit 10000 11000 远单位"), "1 to 999 above its department's (10001 to 10999)"},
+        {words("org add-unit 10000 10000 同值"), "1 to 999 above its department's"},
         {words("org remove 10000"), "still has units or devices"},
         {{QStringLiteral("org"), QStringLiteral("rename"), QStringLiteral("10001"), QStringLiteral("坏[#0#]名")},
          "without tabs"},

@@ -1,8 +1,8 @@
 #include "net/TurnQueue.h"
 
-#include <gtest/gtest.h>
-
 #include <QString>
+
+#include <gtest/gtest.h>
 
 namespace korvane::server {
 namespace {
@@ -52,6 +52,28 @@ TEST(TurnQueue, ALateAddressIsServedBeforeTheRestOfAFlood)
     Drain(queue);
     ASSERT_EQ(order.size(), 101);
     EXPECT_EQ(order.indexOf(QStringLiteral("honest0")), 2);
+}
+
+TEST(TurnQueue, JobsQueuedAheadGoBeforeEveryOtherInTurnsByAddress)
+{
+    TurnQueue queue;
+    QStringList order;
+    // Fifty failing addresses with work waiting, then two owners' logins queued ahead.
+    for (int i = 0; i < 50; ++i)
+        Queue(queue, QStringLiteral("guess%1-").arg(i), 2, order);
+    const auto ahead = [&](const QString& address) {
+        queue.push(
+            address, [&order, address] { order << address; }, true);
+    };
+    ahead(QStringLiteral("owner"));
+    ahead(QStringLiteral("owner"));
+    ahead(QStringLiteral("other-owner"));
+    EXPECT_EQ(queue.count(), 103);
+    EXPECT_EQ(queue.countFrom(QStringLiteral("owner")), 2);
+    Drain(queue);
+    ASSERT_EQ(order.size(), 103);
+    EXPECT_EQ(order.mid(0, 4).join(u' '), QStringLiteral("owner other-owner owner guess0-0"));
+    EXPECT_EQ(queue.count(), 0);
 }
 
 TEST(TurnQueue, AJobCountsUntilItHasFinished)

@@ -32,9 +32,12 @@ INSTANTIATE_TEST_SUITE_P(Levels, Permission,
                                            BrowseCase{10000, 11000, false, false}, BrowseCase{10001, 10001, true, true},
                                            BrowseCase{10001, 10002, false, false},
                                            BrowseCase{10001, 10000, false, false},
-                                           // Level 0 is a multiple of 10000, but only positive nodes exist.
-                                           BrowseCase{0, 999, true, true}, BrowseCase{0, 10000, false, false},
+                                           // Level 0 is a multiple of 10000, yet browses nothing:
+                                           // not the nodes 1 to 999, not 0, not a department.
+                                           BrowseCase{0, 1, false, false}, BrowseCase{0, 500, false, false},
+                                           BrowseCase{0, 999, false, false}, BrowseCase{0, 10000, false, false},
                                            BrowseCase{0, 0, false, false}, BrowseCase{500, 500, true, true},
-                                           BrowseCase{-10000, -10000, false, false}));
+                                           BrowseCase{-10000, -10000, false, false},
+                                           BrowseCase{-10000, 1, false, false}, BrowseCase{-1, 1, false, false}));
 
 } // namespace
