@@ -49,7 +49,7 @@ struct ServerContext
     PlanStore plans;
     SessionRegistry& sessions;
     SlowWork& slowWork;
-    StoreWork& storeWork;             // large database writes, off the server's thread
+    StoreWork& storeWork; // large database writes, off the server's thread
     std::function<QDateTime()> clock; // the server's local time
     QString uploadFolder;             // where unfinished uploads are kept (the server makes it at start)
 };

@@ -31,7 +31,8 @@ public:
     // server's thread, unless the session has closed by then. When the database cannot be
     // opened there, `work` gets the server's connection on the server's thread.
     template <typename Result>
-    void run(Session& session, std::function<Result(const Database&)> work, std::function<void(Session&, Result)> done)
+    void run(Session& session, std::function<Result(const Database&)> work,
+             std::function<void(Session&, Result)> done)
     {
         if (!m_ownConnections) {
             done(session, work(m_serverDb));
