@@ -7,6 +7,7 @@
 #include "admin/DemoSeed.h"
 #include "admin/OptionsReload.h"
 #include "core/JournalLog.h"
+#include "core/OpenFileShare.h"
 #include "core/ServerLog.h"
 #include "net/EpollEventDispatcher.h"
 #include "store/Database.h"
@@ -45,11 +46,14 @@ int serve(ServerOptions& options, const Database& db, QTextStream& out, QTextStr
     // --demo fills an empty database only; one that holds data keeps it as it is.
     if (options.demo) {
         QString error;
-        if (DemoSeed::seed(db, &error))
+        if (DemoSeed::seed(db, &error, PasswordCost::of(options)))
             qCInfo(lcServer) << "made the demo organization";
         else
             qCInfo(lcServer) << "no demo organization:" << error;
     }
+    // Before anything opens a connection: the protocol's sessions get their share of the file
+    // descriptors first, the web pages at most a fifth.
+    OpenFileShare::apply(options, options.web);
     Server server(options, db);
     QString error;
     if (!server.listen(&error)) {
@@ -59,7 +63,7 @@ int serve(ServerOptions& options, const Database& db, QTextStream& out, QTextStr
     // The label pages, on the same event loop.
     std::unique_ptr<WebServer> web;
     if (options.web) {
-        web = std::make_unique<WebServer>(db);
+        web = std::make_unique<WebServer>(db, options);
         if (!web->listen(options.webHost, options.webPort, &error)) {
             err << "cannot serve the web pages on " << options.webHost << ':' << options.webPort << ": " << error
                 << '\n';
@@ -123,7 +127,7 @@ int main(int argc, char** argv)
         return 1;
     }
     if (!line.adminWords.isEmpty())
-        return RunAdminCommand(*db, line.adminWords, out, err);
+        return RunAdminCommand(*db, line.adminWords, out, err, PasswordCost::of(line.options));
     // The running options: a reload changes some of them in place, and the server reads them there.
     ServerOptions options = line.options;
     return serve(options, *db, out, err);

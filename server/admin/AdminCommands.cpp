@@ -43,7 +43,7 @@ QByteArray passwordArgument(const QString& text)
     return g(in.readLine());
 }
 
-int userCommand(const Database& db, const QStringList& w, QTextStream& out, QTextStream& err)
+int userCommand(const Database& db, const QStringList& w, QTextStream& out, QTextStream& err, PasswordCost cost)
 {
     UserStore users(db);
     const QString verb = w.value(1);
@@ -71,7 +71,7 @@ int userCommand(const Database& db, const QStringList& w, QTextStream& out, QTex
             err << "the level must be 0 to 999999\n";
             return 1;
         }
-        const QByteArray hash = PasswordHash::make(password);
+        const QByteArray hash = PasswordHash::make(password, cost);
         if (hash.isEmpty() || !users.add(UserRecord{0, name, hash, nickname, qq, *lvl})) {
             err << "cannot add " << w[2] << ": the name is taken\n";
             return 1;
@@ -98,7 +98,7 @@ int userCommand(const Database& db, const QStringList& w, QTextStream& out, QTex
             err << reason << '\n';
             return 1;
         }
-        const QByteArray hash = PasswordHash::make(password);
+        const QByteArray hash = PasswordHash::make(password, cost);
         if (hash.isEmpty() || !users.setPasswordHash(g(w[2]), hash)) {
             err << "no user " << w[2] << '\n';
             return 1;
@@ -234,12 +234,12 @@ bool IsStorableText(QByteArrayView text, qsizetype maxBytes)
     return true;
 }
 
-int RunAdminCommand(const Database& db, const QStringList& words, QTextStream& out, QTextStream& err)
+int RunAdminCommand(const Database& db, const QStringList& words, QTextStream& out, QTextStream& err, PasswordCost cost)
 {
     const QString noun = words.value(0);
     int result = 2;
     if (noun == QStringLiteral("user"))
-        result = userCommand(db, words, out, err);
+        result = userCommand(db, words, out, err, cost);
     else if (noun == QStringLiteral("org"))
         result = orgCommand(db, words, out, err);
     else if (noun == QStringLiteral("device"))
@@ -254,7 +254,7 @@ int RunAdminCommand(const Database& db, const QStringList& words, QTextStream& o
         return 0;
     } else if (noun == QStringLiteral("demo") && words.size() == 1) {
         QString error;
-        if (!DemoSeed::seed(db, &error)) {
+        if (!DemoSeed::seed(db, &error, cost)) {
             err << error << '\n';
             return 1;
         }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "store/PasswordHash.h"
+
 #include <QStringList>
 #include <QTextStream>
 
@@ -12,7 +14,9 @@ class Database;
 // command's words, e.g. {"user", "set-level", "dept02", "20000"}; texts come in the locale's
 // encoding and are stored as GBK. Returns the process exit code: 0 done, 1 refused or
 // failed, 2 not a command.
-int RunAdminCommand(const Database& db, const QStringList& words, QTextStream& out, QTextStream& err);
+// Passwords set by the commands are hashed at `cost`.
+int RunAdminCommand(const Database& db, const QStringList& words, QTextStream& out, QTextStream& err,
+                    PasswordCost cost = {});
 
 // Whether a text may be stored as a name or index field: 1 to `maxBytes` GBK bytes, no
 // control characters (tabs and line breaks split the payloads) and no "[&" or "[#" (which

@@ -143,7 +143,7 @@ QByteArray archiveFor(int deviceIndex, const QByteArray& name, const QByteArray&
     return WriteArchiveText(archiveContent(deviceIndex, name, number, changeRows));
 }
 
-bool seed(const Database& db, QString* error)
+bool seed(const Database& db, QString* error, PasswordCost cost)
 {
     UserStore users(db);
     OrgStore org(db);
@@ -167,7 +167,7 @@ bool seed(const Database& db, QString* error)
         {"unit01", QStringLiteral("锅炉车间设备员"), 10001},
     };
     for (const DemoAccount& account : accounts) {
-        const QByteArray hash = PasswordHash::make(kDemoPassword);
+        const QByteArray hash = PasswordHash::make(kDemoPassword, cost);
         if (hash.isEmpty() || !users.add(UserRecord{0, account.name, hash, g(account.nickname), {}, account.level}))
             return fail(QStringLiteral("cannot add the demo account %1").arg(QLatin1String(account.name)));
     }
@@ -195,7 +195,11 @@ bool seed(const Database& db, QString* error)
                 device.number = number;
                 device.componentsShown = QByteArray::number(3);
                 device.changesShown = QByteArray::number(2);
-                device.viewPassword = dice.below(3) == 0 ? QByteArray::number(1000 + dice.below(9000)) : QByteArray();
+                // Eight digits: a guesser from one address gets a few tries a minute.
+                // (Two draws: one draw of the dice has 24 bits.)
+                device.viewPassword = dice.below(3) == 0
+                                          ? QByteArray::number(10000000 + dice.below(9000) * 10000 + dice.below(10000))
+                                          : QByteArray();
                 device.qrPage = number.toLower();
                 const QByteArray archive = archiveFor(deviceIndex, name, number, 2 + dice.below(4));
                 if (!devices.add(device, archive))

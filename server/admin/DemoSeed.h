@@ -1,5 +1,6 @@
 #pragma once
 
+#include "store/PasswordHash.h"
 #include "wire/ArchiveText.h"
 
 #include <QByteArray>
@@ -20,7 +21,7 @@ inline constexpr char kDemoPassword[] = "korvane1";
 
 // Seeds an empty database (no users, nodes or devices) in one transaction. Returns false with
 // a reason when the database is not empty or a write fails.
-bool seed(const Database& db, QString* error);
+bool seed(const Database& db, QString* error, PasswordCost cost = {});
 
 // A demo device's archive, field by field: the standard fields and titles, every field filled
 // in but some remarks, a few components and `changeRows` change records.

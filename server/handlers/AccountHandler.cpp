@@ -32,8 +32,7 @@ AccountHandler::AccountHandler(ServerContext& context)
 
 PasswordCost AccountHandler::cost() const
 {
-    return PasswordCost{static_cast<unsigned long long>(m_context.options.passwordPasses),
-                        static_cast<std::size_t>(m_context.options.passwordMemoryKib)};
+    return PasswordCost::of(m_context.options);
 }
 
 bool AccountHandler::checksFull(const Session& session, bool known) const

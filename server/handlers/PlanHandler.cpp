@@ -18,6 +18,12 @@
 
 namespace korvane::server {
 
+PlanHandler::PlanHandler(ServerContext& context)
+    : m_context(context), m_reminders(context.options.maxRemindersPerMinute, [this] { return m_clock.elapsed(); })
+{
+    m_clock.start();
+}
+
 void PlanHandler::install(Router& router)
 {
     router.add(code::kPlanFetch, Access::LoggedIn, [this](Session& s, QByteArrayView p) { read(s, p); });
@@ -68,9 +74,14 @@ void PlanHandler::remind(const PlanItem& item, const QDateTime& minute)
     const QByteArray text = gbk::encode(u"计划提醒 [") + item.deviceText + gbk::encode(u"] ")
                             + gbk::encode(minute.toString(QStringLiteral("yyyy/M/d hh:mm"))) + "\r\n" + item.content;
     const QList<Session*> targets = m_context.sessions.recipients(item.recipients);
-    for (Session* session : targets)
+    int shown = 0;
+    for (Session* session : targets) {
+        if (!m_reminders.take(session))
+            continue; // counted, and told in one notice with the others held back
         session->notice(NoticeIcon::Information, QByteArrayView(text));
-    qCInfo(lcHandlers) << "plan item" << item.id << "sent to" << targets.size() << "sessions";
+        ++shown;
+    }
+    qCInfo(lcHandlers) << "plan item" << item.id << "sent to" << shown << "of" << targets.size() << "sessions";
 }
 
 void PlanHandler::remindAnnounced(QByteArrayView announcement)
@@ -155,6 +166,27 @@ std::variant<PlanChange, QString> PlanHandler::parseItem(QByteArrayView text, Se
     return change;
 }
 
+QString PlanHandler::itemsPerDeviceRefusal(const QList<PlanChange>& changes) const
+{
+    // What the save adds to (or takes from) the items of each device text; a change of an
+    // item's device moves it from one to the other.
+    QHash<QByteArray, int> delta;
+    for (const PlanChange& change : changes) {
+        const std::optional<PlanItem> stored =
+            change.kind == PlanChange::Kind::Add ? std::nullopt : m_context.plans.find(change.item.id);
+        if (stored)
+            --delta[stored->deviceText];
+        if (change.kind != PlanChange::Kind::Delete)
+            ++delta[change.item.deviceText];
+    }
+    const int most = m_context.options.maxPlanItemsPerDevice;
+    for (auto it = delta.cbegin(); it != delta.cend(); ++it) {
+        if (it.value() > 0 && m_context.plans.items(it.key()).size() + it.value() > most)
+            return QStringLiteral("计划未保存:每台设备最多%1项计划").arg(most);
+    }
+    return {};
+}
+
 // "计添": userName [&0&] items joined by "\r\n". Items without an ID are added, items marked
 // "待删除" deleted, the others updated; all of them or none.
 void PlanHandler::save(Session& session, QByteArrayView payload)
@@ -188,6 +220,10 @@ void PlanHandler::save(Session& session, QByteArrayView payload)
         if (change.kind == PlanChange::Kind::Delete && change.item.id == 0)
             continue; // added and marked before it was ever saved: nothing to delete
         changes.append(change);
+    }
+    if (const QString refusal = itemsPerDeviceRefusal(changes); !refusal.isEmpty()) {
+        session.send(code::kPlanSave, gbk::encode(refusal));
+        return;
     }
     m_context.storeWork.run<std::optional<PlanSaveResult>>(
         session,

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "handlers/ReminderBudget.h"
 #include "store/DeviceStore.h"
 #include "store/PlanStore.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QString>
 
@@ -26,7 +28,7 @@ public:
     static constexpr qsizetype kMaxContentBytes = 1000;
     static constexpr qsizetype kMaxRecipientsBytes = 4000;
 
-    explicit PlanHandler(ServerContext& context) : m_context(context) {}
+    explicit PlanHandler(ServerContext& context);
     void install(Router& router);
 
     // The items as the reply of "计取": six fields joined by "[&1&]", items joined by "\r\n".
@@ -53,7 +55,13 @@ private:
     // The change one item of "计添" asks for, or the reason it is refused.
     std::variant<PlanChange, QString> parseItem(QByteArrayView text, Session& session) const;
 
+    // Whether the items of a save keep every device they touch within its bound of items; the
+    // reason when not.
+    QString itemsPerDeviceRefusal(const QList<PlanChange>& changes) const;
+
     ServerContext& m_context;
+    QElapsedTimer m_clock; // the reminder budget's
+    ReminderBudget m_reminders;
     mutable std::optional<QHash<QByteArray, QList<DeviceRecord>>> m_named; // set while a save is checked
 };
 

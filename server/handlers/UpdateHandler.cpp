@@ -4,11 +4,14 @@
 #include "handlers/ServerContext.h"
 #include "net/Router.h"
 #include "net/Session.h"
+#include "net/SessionRegistry.h"
 #include "wire/MessageCodes.h"
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
+#include <QPointer>
+#include <QTimer>
 
 namespace korvane::server {
 
@@ -27,10 +30,29 @@ QString UpdateHandler::NewestFile(const QString& dir)
     return files.isEmpty() ? QString() : files.first().absoluteFilePath();
 }
 
+int UpdateHandler::downloadsBeforeLogin() const
+{
+    int downloads = 0;
+    for (const Session* session : m_context.sessions.all()) {
+        if (!session->user() && session->updateOpen())
+            ++downloads;
+    }
+    return downloads;
+}
+
 void UpdateHandler::begin(Session& session)
 {
     UpdateState& update = session.update();
     update = UpdateState{};
+    // Anyone may download the update before logging in, so those downloads are bounded in
+    // number (and paced, see next()): they cannot take the server's bandwidth from the logins.
+    if (!session.user() && downloadsBeforeLogin() >= m_context.options.maxUpdatesBeforeLogin) {
+        qCInfo(lcHandlers) << session.peer() << "update refused:" << m_context.options.maxUpdatesBeforeLogin
+                           << "downloads before login already";
+        session.notice(NoticeIcon::Warning, u"下载更新的连接过多,请稍后再试");
+        session.send(code::kUpdateError);
+        return;
+    }
     const QString path = NewestFile(m_context.options.updatesDir);
     auto file = std::make_unique<QFile>(path);
     if (path.isEmpty() || !file->open(QIODevice::ReadOnly)) {
@@ -44,6 +66,7 @@ void UpdateHandler::begin(Session& session)
     qCInfo(lcHandlers) << session.peer() << "downloads the update" << path;
     const qint64 size = file->size();
     update.file = std::move(file);
+    update.started.start();
     session.send(code::kUpdate, QByteArray::number(size));
 }
 
@@ -72,6 +95,32 @@ void UpdateHandler::next(Session& session)
         session.send(code::kUpdateError);
         return;
     }
+    // Before login, a piece goes no sooner than the pace allows: the session waits (its
+    // further messages with it) until then.
+    if (!session.user()) {
+        const qint64 bytesPerSecond = qint64(m_context.options.updateKibPerSecondBeforeLogin) * 1024;
+        const qint64 dueMs = update.sent * 1000 / bytesPerSecond - update.started.elapsed();
+        if (dueMs > 0) {
+            session.pause();
+            QTimer::singleShot(dueMs, &session, [this, target = QPointer<Session>(&session)] {
+                if (!target || target->closing())
+                    return;
+                sendNext(*target);
+                target->resume();
+            });
+            return;
+        }
+    }
+    sendNext(session);
+}
+
+void UpdateHandler::sendNext(Session& session)
+{
+    UpdateState& update = session.update();
+    if (!update.file) {
+        session.send(code::kUpdateError);
+        return;
+    }
     const QByteArray piece = update.file->read(m_context.options.pieceSize);
     if (piece.isEmpty()) {
         const bool complete = update.file->atEnd();
@@ -83,6 +132,7 @@ void UpdateHandler::next(Session& session)
             session.send(code::kUpdateError);
         return;
     }
+    update.sent += piece.size();
     session.send(code::kUpdatePiece, piece);
 }
 

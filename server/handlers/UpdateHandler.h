@@ -14,7 +14,9 @@ struct ServerContext;
 
 // The client's self-update: "更新" announces the size of the newest file of the updates
 // folder, each "传送" sends its next piece, "更完" ends with its digest, "更错" says there is
-// none. Like "版本", these work before a login: the client updates at its login window.
+// none. Like "版本", these work before a login: the client updates at its login window, and
+// there they are bounded: options.maxUpdatesBeforeLogin at once, each at
+// options.updateKibPerSecondBeforeLogin.
 class UpdateHandler
 {
 public:
@@ -27,6 +29,10 @@ public:
 private:
     void begin(Session& session);
     void next(Session& session);
+    // Sends the next piece (or the end) now.
+    void sendNext(Session& session);
+    // Update downloads open on connections not logged in.
+    int downloadsBeforeLogin() const;
     // The digest of the open update file; false when it cannot be read.
     bool digestOf(QFile& file, QByteArray* digest);
 

@@ -93,6 +93,7 @@ public:
     UploadState& archiveUpload() { return m_archiveUpload; }
     UploadState& shareUpload() { return m_shareUpload; }
     UpdateState& update() { return m_update; }
+    bool updateOpen() const { return m_update.file != nullptr; }
     int& failedLogins() { return m_failedLogins; }
 
     // Holds further messages until resume() is called: a handler that waits for slow work

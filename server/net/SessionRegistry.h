@@ -16,6 +16,7 @@ public:
     void add(Session* session) { m_sessions.insert(session); }
     void remove(Session* session) { m_sessions.remove(session); }
     qsizetype size() const { return m_sessions.size(); }
+    const QSet<Session*>& all() const { return m_sessions; }
 
     // Sessions logged in as `name`.
     QList<Session*> loggedInAs(QByteArrayView name) const;

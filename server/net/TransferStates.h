@@ -4,6 +4,7 @@
 #include "net/UploadBuffer.h"
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QFile>
 
 #include <deque>
@@ -51,6 +52,8 @@ struct UpdateState
 {
     std::unique_ptr<QFile> file;
     QByteArray digest;
+    QElapsedTimer started; // for the pace of a download before login
+    qint64 sent = 0;       // bytes of pieces sent
 };
 
 } // namespace korvane::server

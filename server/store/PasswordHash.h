@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/ServerOptions.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 
@@ -18,6 +20,12 @@ struct PasswordCost
 
     // libsodium's "interactive" cost, at which passwords were stored before.
     static PasswordCost interactive() { return PasswordCost{2, 64 * 1024}; }
+    // The cost the server's options set (--password-passes, --password-memory-kib).
+    static PasswordCost of(const ServerOptions& options)
+    {
+        return PasswordCost{static_cast<unsigned long long>(options.passwordPasses),
+                            static_cast<std::size_t>(options.passwordMemoryKib)};
+    }
     bool operator==(const PasswordCost&) const = default;
 };
 

@@ -15,19 +15,26 @@ bool SamePassword(QByteArrayView a, QByteArrayView b)
            == 0;
 }
 
-PasswordGate::PasswordGate(std::function<qint64()> nowMs) : m_nowMs(std::move(nowMs)) {}
+PasswordGate::PasswordGate(int maxFailures, std::function<qint64()> nowMs)
+    : m_maxFailures(maxFailures), m_nowMs(std::move(nowMs))
+{}
 
-PasswordGate::Verdict PasswordGate::check(QByteArrayView page, QByteArrayView given, QByteArrayView expected)
+PasswordGate::Verdict PasswordGate::check(const QString& address, QByteArrayView given, QByteArrayView expected)
 {
     const qint64 now = m_nowMs();
-    const QByteArray key = page.toByteArray();
-    QList<qint64>& failures = m_failures[key];
-    failures.removeIf([now](qint64 at) { return now - at >= kWindowMs; });
-    if (failures.size() >= kMaxFailures)
+    const auto recent = [now](qint64 at) { return now - at < kWindowMs; };
+    if (m_failures.size() >= kMaxAddresses && !m_failures.contains(address)) {
+        m_failures.removeIf([&](const auto& entry) { return !recent(entry.value().last()); });
+        if (m_failures.size() >= kMaxAddresses)
+            m_failures.clear(); // starting afresh keeps the memory bounded
+    }
+    QList<qint64>& failures = m_failures[address];
+    failures.removeIf([&](qint64 at) { return !recent(at); });
+    if (failures.size() >= m_maxFailures)
         return Verdict::Limited;
     if (!expected.isEmpty() && SamePassword(given, expected)) {
         if (failures.isEmpty())
-            m_failures.remove(key);
+            m_failures.remove(address);
         return Verdict::Open;
     }
     failures.append(now);

@@ -4,6 +4,7 @@
 #include <QByteArrayView>
 #include <QHash>
 #include <QList>
+#include <QString>
 
 #include <functional>
 
@@ -11,15 +12,17 @@ namespace korvane::server {
 
 // Decides whether a password given for a device page opens its full view. Passwords are
 // compared in constant time (their SHA-256 digests, with libsodium's comparison), so the time
-// taken tells nothing about how much of a guess was right. Each page accepts at most
-// kMaxFailures wrong passwords within kWindowMs; after that every try for that page is refused
-// unchecked until the oldest failure leaves the window, which makes guessing a short password
-// slow. A device without a view password has no full view.
+// taken tells nothing about how much of a guess was right. Each address gets at most
+// `maxFailures` wrong passwords within kWindowMs, for whatever pages; after that its tries are
+// refused unchecked until its oldest failure leaves the window, which makes guessing slow. The
+// count is the address's, not the page's: a guesser locks out only itself, never the people who
+// know a page's password. A device without a view password has no full view.
 class PasswordGate
 {
 public:
-    static constexpr int kMaxFailures = 5;
     static constexpr qint64 kWindowMs = 60 * 1000;
+    // Addresses remembered at most; beyond them, those without a failure in the window go.
+    static constexpr qsizetype kMaxAddresses = 100000;
 
     enum class Verdict {
         Open,    // the right password
@@ -28,13 +31,15 @@ public:
     };
 
     // `nowMs`: a monotonic clock in milliseconds (tests move it by hand).
-    explicit PasswordGate(std::function<qint64()> nowMs);
+    PasswordGate(int maxFailures, std::function<qint64()> nowMs);
 
-    Verdict check(QByteArrayView page, QByteArrayView given, QByteArrayView expected);
+    // A try from `address` of `given` for a page whose password is `expected`.
+    Verdict check(const QString& address, QByteArrayView given, QByteArrayView expected);
 
 private:
+    const int m_maxFailures;
     std::function<qint64()> m_nowMs;
-    QHash<QByteArray, QList<qint64>> m_failures; // page -> times of its recent wrong passwords
+    QHash<QString, QList<qint64>> m_failures; // address -> times of its recent wrong passwords
 };
 
 // Whether two byte strings are equal, in a time that does not depend on where they differ.

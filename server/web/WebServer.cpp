@@ -44,8 +44,12 @@ QByteArray formPassword(const QByteArray& body)
 
 } // namespace
 
-WebServer::WebServer(const Database& db, QObject* parent)
-    : QObject(parent), m_devices(db), m_history(db), m_gate([this] { return m_started.elapsed(); })
+WebServer::WebServer(const Database& db, const ServerOptions& options, QObject* parent)
+    : QObject(parent),
+      m_devices(db),
+      m_history(db),
+      m_gate(options.webPasswordTries, [this] { return m_started.elapsed(); }),
+      m_options(options)
 {
     m_started.start();
     m_http.route(QStringLiteral("/up/qr/<arg>"), QHttpServerRequest::Method::Get | QHttpServerRequest::Method::Post,
@@ -63,7 +67,8 @@ bool WebServer::listen(const QString& host, quint16 port, QString* error)
         *error = QStringLiteral("not an IP address: %1").arg(host);
         return false;
     }
-    auto* tcp = new GuardedTcpServer(this);
+    auto* tcp = new GuardedTcpServer(
+        {m_options.webMaxConnections, m_options.webMaxPerAddress, m_options.webHeadSeconds * 1000}, this);
     if (!tcp->listen(address, port)) {
         *error = tcp->errorString();
         delete tcp;
@@ -91,7 +96,7 @@ QHttpServerResponse WebServer::page(const QHttpServerRequest& request)
 
     if (request.body().size() > kMaxFormBytes)
         return message(Status::PayloadTooLarge, QStringLiteral(u"请求过大"), QStringLiteral(u"请求过大。"));
-    switch (m_gate.check(*name, formPassword(request.body()), device.viewPassword)) {
+    switch (m_gate.check(request.remoteAddress().toString(), formPassword(request.body()), device.viewPassword)) {
     case PasswordGate::Verdict::Open:
         return htmlResponse(DevicePageHtml(device, archive, true, PageNotice::None, m_history.lastSave(device.id)),
                             Status::Ok);
@@ -99,7 +104,7 @@ QHttpServerResponse WebServer::page(const QHttpServerRequest& request)
         qCInfo(lcWeb) << "wrong view password for page" << *name << "from" << request.remoteAddress().toString();
         return htmlResponse(DevicePageHtml(device, archive, false, PageNotice::WrongPassword), Status::Forbidden);
     case PasswordGate::Verdict::Limited:
-        qCInfo(lcWeb) << "view password tries limited for page" << *name;
+        qCInfo(lcWeb) << "view password tries limited for" << request.remoteAddress().toString();
         return htmlResponse(DevicePageHtml(device, archive, false, PageNotice::TooManyTries), Status::TooManyRequests);
     }
     return message(Status::InternalServerError, QStringLiteral(u"错误"), QStringLiteral(u"服务器错误。"));

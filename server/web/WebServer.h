@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/ServerOptions.h"
 #include "store/ArchiveHistory.h"
 #include "store/DeviceStore.h"
 #include "web/PasswordGate.h"
@@ -22,7 +23,8 @@ class Database;
 class WebServer : public QObject
 {
 public:
-    WebServer(const Database& db, QObject* parent = nullptr);
+    // `options`: the bounds of the web connections and of the view password tries.
+    WebServer(const Database& db, const ServerOptions& options, QObject* parent = nullptr);
 
     // Binds host:port (an IP address; port 0: a free one). Returns false with a reason.
     bool listen(const QString& host, quint16 port, QString* error);
@@ -36,6 +38,7 @@ private:
     ArchiveHistory m_history;
     QElapsedTimer m_started; // the password gate's clock
     PasswordGate m_gate;
+    const ServerOptions& m_options;
     QHttpServer m_http;
     QString m_address;
     quint16 m_port = 0;

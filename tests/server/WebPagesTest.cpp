@@ -44,27 +44,32 @@ INSTANTIATE_TEST_SUITE_P(Paths, PageNameTest,
                                          NameCase{"otherPrefix", "/qr/a.html", std::nullopt}),
                          [](const testing::TestParamInfo<NameCase>& info) { return info.param.name; });
 
-TEST(PasswordGateTest, rightPasswordOpensAndWrongOnesAreLimitedPerPage)
+TEST(PasswordGateTest, rightPasswordOpensAndWrongOnesAreLimitedPerAddress)
 {
+    constexpr int kTries = 5;
     qint64 now = 0;
-    PasswordGate gate([&now] { return now; });
-    EXPECT_EQ(gate.check("p1", "1234", "1234"), PasswordGate::Verdict::Open);
-    for (int i = 0; i < PasswordGate::kMaxFailures; ++i)
-        EXPECT_EQ(gate.check("p1", "0000", "1234"), PasswordGate::Verdict::Wrong) << i;
-    // Limited: even the right password is not checked now; another page is not affected.
-    EXPECT_EQ(gate.check("p1", "1234", "1234"), PasswordGate::Verdict::Limited);
-    EXPECT_EQ(gate.check("p2", "1234", "1234"), PasswordGate::Verdict::Open);
+    PasswordGate gate(kTries, [&now] { return now; });
+    const QString guesser = QStringLiteral("10.0.0.9");
+    const QString owner = QStringLiteral("10.0.0.5");
+    EXPECT_EQ(gate.check(guesser, "12345678", "12345678"), PasswordGate::Verdict::Open);
+    for (int i = 0; i < kTries; ++i)
+        EXPECT_EQ(gate.check(guesser, "00000000", i % 2 ? "12345678" : "87654321"), PasswordGate::Verdict::Wrong) << i;
+    // Limited: even the right password is not checked now, for any page, from that address;
+    // from another address the right password opens.
+    EXPECT_EQ(gate.check(guesser, "12345678", "12345678"), PasswordGate::Verdict::Limited);
+    EXPECT_EQ(gate.check(guesser, "87654321", "87654321"), PasswordGate::Verdict::Limited);
+    EXPECT_EQ(gate.check(owner, "12345678", "12345678"), PasswordGate::Verdict::Open);
     now += PasswordGate::kWindowMs - 1;
-    EXPECT_EQ(gate.check("p1", "1234", "1234"), PasswordGate::Verdict::Limited);
+    EXPECT_EQ(gate.check(guesser, "12345678", "12345678"), PasswordGate::Verdict::Limited);
     now += 1;
-    EXPECT_EQ(gate.check("p1", "1234", "1234"), PasswordGate::Verdict::Open);
+    EXPECT_EQ(gate.check(guesser, "12345678", "12345678"), PasswordGate::Verdict::Open);
 }
 
 TEST(PasswordGateTest, noViewPasswordMeansNoFullView)
 {
-    PasswordGate gate([] { return qint64(0); });
-    EXPECT_EQ(gate.check("p1", "", ""), PasswordGate::Verdict::Wrong);
-    EXPECT_EQ(gate.check("p1", "x", ""), PasswordGate::Verdict::Wrong);
+    PasswordGate gate(5, [] { return qint64(0); });
+    EXPECT_EQ(gate.check(QStringLiteral("10.0.0.1"), "", ""), PasswordGate::Verdict::Wrong);
+    EXPECT_EQ(gate.check(QStringLiteral("10.0.0.1"), "x", ""), PasswordGate::Verdict::Wrong);
 }
 
 TEST(PasswordGateTest, comparisonIsExact)
