@@ -109,6 +109,30 @@ TEST_F(Cluster, LevelSetWithTheAdminCommandReachesSessionsOnBothServers)
     EXPECT_EQ(onSecond->payloadOf(u"权限"), QByteArray("20001"));
 }
 
+// A password changed in a session on one server ends the account's sessions on the other,
+// and so does one set with the admin command; a rehash at another cost ends none.
+TEST_F(Cluster, PasswordChangeEndsTheAccountsSessionsOnBothServers)
+{
+    ASSERT_NO_FATAL_FAILURE(startBoth());
+    const QByteArray ended = QByteArray("48") + g(u"该账号的密码已修改,请用新密码重新登录");
+    auto changer = loggedIn(first, "unit01");
+    auto onSecond = loggedIn(second, "unit01");
+    auto bystander = loggedIn(second, "dept01");
+    changer->send(u"改密", g(u"unit01\r\nkorvane1\r\nnewpass99\r\n锅炉车间设备员"));
+    EXPECT_EQ(changer->payloadOf(u"改密"), g(u"修改成功"));
+    EXPECT_EQ(onSecond->payloadOf(u"提示"), ended);
+
+    TestClient again(first.port());
+    ASSERT_EQ(again.login("unit01", "newpass99").size(), 3);
+    const auto result = second.admin(
+        {QStringLiteral("user"), QStringLiteral("set-password"), QStringLiteral("unit01"), QStringLiteral("thirdpass7")});
+    ASSERT_EQ(result.exitCode, 0) << result.err.toStdString();
+    EXPECT_EQ(again.payloadOf(u"提示"), ended);
+    bystander->send(u"设名", "10000");
+    EXPECT_FALSE(bystander->payloadOf(u"设名").isEmpty());
+    EXPECT_FALSE(bystander->has(u"提示"));
+}
+
 TEST_F(Cluster, PlanItemFiresOnceWithBothServersRunning)
 {
     ASSERT_TRUE(setTime(QTime(8, 4, 50)));

@@ -98,4 +98,27 @@ int StoredData::rowCount(const QString& table)
     return query.value(0).toInt();
 }
 
+QVariant StoredData::value(const QString& sql, const QVariantList& bound)
+{
+    QSqlQuery query(QSqlDatabase::database(m_connection, false));
+    query.prepare(sql);
+    for (const QVariant& value : bound)
+        query.addBindValue(value);
+    if (!query.exec() || !query.next())
+        return {};
+    return query.value(0);
+}
+
+bool StoredData::execute(const QString& sql, const QVariantList& bound)
+{
+    QSqlQuery query(QSqlDatabase::database(m_connection, false));
+    query.prepare(sql);
+    for (const QVariant& value : bound)
+        query.addBindValue(value);
+    if (query.exec())
+        return true;
+    m_error = query.lastError().text();
+    return false;
+}
+
 } // namespace korvane::e2e

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
+#include <QVariant>
 
 #include <optional>
 
@@ -29,6 +30,11 @@ public:
     // Every shared file whose content does not have the digest stored with it.
     QList<qint64> sharedFilesNotMatchingTheirDigest();
     int rowCount(const QString& table);
+    // The first column of the first row of `sql` with `bound` bound to its "?" in order
+    // (a null variant when there is none), e.g. a stored password hash.
+    QVariant value(const QString& sql, const QVariantList& bound = {});
+    // Runs a statement that changes the database; false with error() when it fails.
+    bool execute(const QString& sql, const QVariantList& bound = {});
 
 private:
     QString m_connection;

@@ -15,6 +15,13 @@ TestClient::TestClient(quint16 port)
     m_socket.waitForConnected(kTimeoutMs);
 }
 
+TestClient::TestClient(quint16 port, const QString& fromAddress)
+{
+    m_socket.bind(QHostAddress(fromAddress));
+    m_socket.connectToHost(QHostAddress::LocalHost, port);
+    m_socket.waitForConnected(kTimeoutMs);
+}
+
 void TestClient::send(QStringView code, QByteArrayView payload)
 {
     QByteArray message = gbk::encode(code);

@@ -29,6 +29,8 @@ public:
 
     // Connects to 127.0.0.1:port (blocking). Check connected().
     explicit TestClient(quint16 port);
+    // The same from another loopback address, e.g. "127.0.0.2": the server sees another machine.
+    TestClient(quint16 port, const QString& fromAddress);
 
     bool connected() const { return m_socket.state() == QAbstractSocket::ConnectedState; }
 
