@@ -109,7 +109,7 @@ TEST_F(Reminders, ADevicesItemsAreBoundedAndReminderFloodsAreFolded)
     int shown = 0;
     QByteArray folded;
     while (const auto notice = reader->waitFor(u"提示", 5000)) {
-        if (notice->payload.contains(g(u"计划提醒")))
+        if (notice->payload.startsWith(QByteArray("64") + g(u"计划提醒 [")))
             ++shown;
         else
             folded = notice->payload;
