@@ -124,8 +124,8 @@ TEST_F(Cluster, PasswordChangeEndsTheAccountsSessionsOnBothServers)
 
     TestClient again(first.port());
     ASSERT_EQ(again.login("unit01", "newpass99").size(), 3);
-    const auto result = second.admin(
-        {QStringLiteral("user"), QStringLiteral("set-password"), QStringLiteral("unit01"), QStringLiteral("thirdpass7")});
+    const auto result = second.admin({QStringLiteral("user"), QStringLiteral("set-password"), QStringLiteral("unit01"),
+                                      QStringLiteral("thirdpass7")});
     ASSERT_EQ(result.exitCode, 0) << result.err.toStdString();
     EXPECT_EQ(again.payloadOf(u"提示"), ended);
     bystander->send(u"设名", "10000");

@@ -83,7 +83,8 @@ protected:
     {
         QList<QByteArray> items;
         for (int i = 0; i < count; ++i)
-            items.append("[&1&]SB10001-01[&1&]@all[&1&]" + g(u"分") + "[&1&]5[&1&]" + g(u"巡检") + QByteArray::number(i));
+            items.append("[&1&]SB10001-01[&1&]@all[&1&]" + g(u"分") + "[&1&]5[&1&]" + g(u"巡检")
+                         + QByteArray::number(i));
         return "unit01[&0&]" + items.join("\r\n");
     }
 };
@@ -92,8 +93,8 @@ TEST_F(Reminders, ADevicesItemsAreBoundedAndReminderFloodsAreFolded)
 {
     ASSERT_TRUE(setTime(QTime(9, 0)));
     start({QStringLiteral("--clock-file"), clockFile(), QStringLiteral("--schedule-tick-ms"), QStringLiteral("50"),
-           QStringLiteral("--max-plan-items-per-device"), QStringLiteral("6"), QStringLiteral("--max-reminders-per-minute"),
-           QStringLiteral("2")});
+           QStringLiteral("--max-plan-items-per-device"), QStringLiteral("6"),
+           QStringLiteral("--max-reminders-per-minute"), QStringLiteral("2")});
     auto planner = loggedIn("unit01");
     planner->send(u"计添", hourlyItems(4));
     EXPECT_EQ(planner->payloadOf(u"计添"), g(u"计划已保存:新增4项,修改0项,删除0项"));

@@ -43,8 +43,9 @@ TEST_F(SessionOwner, AnAccountWithoutRightsReachesNoNodeBelow1000)
                                    {g(u"小设备"), QByteArray("XS-501"), QByteArray("xs-501")}))
             << stored.error().toStdString();
     }
-    ASSERT_EQ(server.admin({QStringLiteral("user"), QStringLiteral("add"), QStringLiteral("newcomer1"),
-                            QStringLiteral("korvane1"), QStringLiteral("新人")})
+    ASSERT_EQ(server
+                  .admin({QStringLiteral("user"), QStringLiteral("add"), QStringLiteral("newcomer1"),
+                          QStringLiteral("korvane1"), QStringLiteral("新人")})
                   .exitCode,
               0);
     auto c = loggedIn("newcomer1");

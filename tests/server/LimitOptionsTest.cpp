@@ -28,6 +28,20 @@ TEST(LimitOptions, EachIsParsedCheckedAndShownWithItsDefault)
         {"--login-backoff-max-seconds", &ServerOptions::loginBackoffMaxSeconds, 900},
         {"--max-inflate-before-login-mib", &ServerOptions::maxInflateBeforeLoginMib, 4},
         {"--max-unsent-mib", &ServerOptions::maxUnsentMib, 256},
+        {"--max-sessions", &ServerOptions::maxSessions, 1000},
+        {"--logged-in-idle-seconds", &ServerOptions::loggedInIdleSeconds, 28800},
+        {"--max-sessions-per-account", &ServerOptions::maxSessionsPerAccount, 20},
+        {"--max-level0-sessions", &ServerOptions::maxLevel0Sessions, 100},
+        {"--max-queued-known-checks", &ServerOptions::maxQueuedKnownChecks, 64},
+        {"--max-updates-before-login", &ServerOptions::maxUpdatesBeforeLogin, 4},
+        {"--update-kib-per-second-before-login", &ServerOptions::updateKibPerSecondBeforeLogin, 1024},
+        {"--max-plan-items-per-device", &ServerOptions::maxPlanItemsPerDevice, 100},
+        {"--max-reminders-per-minute", &ServerOptions::maxRemindersPerMinute, 10},
+        {"--web-max-connections", &ServerOptions::webMaxConnections, 256},
+        {"--web-max-per-address", &ServerOptions::webMaxPerAddress, 16},
+        {"--web-head-seconds", &ServerOptions::webHeadSeconds, 10},
+        {"--web-password-tries", &ServerOptions::webPasswordTries, 5},
+        {"--password-passes", &ServerOptions::passwordPasses, 2},
     };
     const QStringList base{QStringLiteral("korvane-server"), QStringLiteral("--db"), QStringLiteral("x.db")};
     const QString usage = UsageText();
