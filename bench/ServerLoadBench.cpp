@@ -224,13 +224,15 @@ quint16 startServer(QProcess& server, const QString& exe, const QString& db)
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("korvane.server*.info=false"));
     server.setProcessEnvironment(environment);
-    // Every session comes from this one address and logs in at once: lift the limits per
-    // address, before login and on queued password checks above the sessions measured.
-    server.start(exe, {QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0"), QStringLiteral("--db"), db,
-                       QStringLiteral("--max-per-address"), QStringLiteral("1000"),
-                       QStringLiteral("--max-before-login"), QStringLiteral("1000"),
-                       QStringLiteral("--max-queued-checks"), QStringLiteral("1000"),
-                       QStringLiteral("--max-queued-checks-per-address"), QStringLiteral("1000")});
+    // Every session comes from this one address and logs in at once, as one account: lift the
+    // limits per address, per account, before login and on queued password checks above the
+    // sessions measured.
+    server.start(exe,
+                 {QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0"), QStringLiteral("--db"), db,
+                  QStringLiteral("--max-per-address"), QStringLiteral("1000"), QStringLiteral("--max-before-login"),
+                  QStringLiteral("1000"), QStringLiteral("--max-queued-checks"), QStringLiteral("1000"),
+                  QStringLiteral("--max-queued-checks-per-address"), QStringLiteral("1000"),
+                  QStringLiteral("--max-sessions-per-account"), QStringLiteral("1000")});
     if (!server.waitForStarted() || !server.waitForReadyRead(30000))
         fail("the server did not start");
     const QRegularExpressionMatch match =
@@ -282,7 +284,7 @@ int main(int argc, char** argv)
                 ">=", 0.8);
     PrintFigure((figure + "server-load-500-p99-vs-median-1").c_str(),
                 one.medianUs > 0 ? paced.p99Us / one.medianUs : 0.0, "<=", 20);
-    std::printf("figure %slogin-500-seconds %.2f note Argon2id at its interactive cost, on %d threads\n",
+    std::printf("figure %slogin-500-seconds %.2f note Argon2id at 19 MiB and two passes, on %d threads\n",
                 figure.c_str(), many.loginSeconds, QThread::idealThreadCount());
     for (auto& server : servers) {
         server->terminate();
