@@ -150,9 +150,9 @@ class Probe:
             await asyncio.sleep(0.5)
 
 
-def probe_process(port, stop, results):
+def probe_process(port, stop, results, account):
     """The honest client in a process of its own, until `stop` is set; its figures go to `results`."""
-    probe = Probe(port)
+    probe = Probe(port, account)
     asyncio.run(probe.run(stop))
     results.put((probe.attempts, probe.login_max, probe.index_max, probe.failures))
 
@@ -177,6 +177,10 @@ class Server:
         if not match:
             raise RuntimeError("the server did not start: " + line)
         self.port = int(match.group(1))
+        self.web_port = 0
+        if "--web" in extra:
+            web = re.search(r"web on [0-9.]+:(\d+)", self.process.stdout.readline().decode())
+            self.web_port = int(web.group(1)) if web else 0
 
     def peak(self):
         return peak_memory_mb(self.process.pid)
@@ -453,6 +457,265 @@ async def flood_during_check(port, ctx):
         written, written * len(block) // 1000)
 
 
+# ---- one account, one address or one web page against everyone ---------------------------------
+
+async def account1000(port, ctx):
+    """A self-registered account (level 0) logged in 1,000 times from 10 addresses, then admin01."""
+    start = time.monotonic()
+
+    async def one(i):
+        c = await Conn.open(port, source(i))
+        try:
+            return c, await c.login(b"selfreg01", PASSWORD, 300.0)
+        except Exception:
+            c.close()
+            return None, "error"
+
+    results = await asyncio.gather(*(one(i) for i in range(1000)))
+    logged = sum(1 for _, r in results if r == "成功")
+    elapsed = time.monotonic() - start
+    admin = await Conn.open(port, "127.0.0.1")
+    t = time.monotonic()
+    result = await admin.login(b"admin01", PASSWORD)
+    admin_time = time.monotonic() - t
+    admin.close()
+    for c, _ in results:
+        if c:
+            c.close()
+    return "%d of 1,000 logged in (%.0f s); then admin01: %s in %.2f s" % (logged, elapsed, result, admin_time)
+
+
+async def http_get(web_port, source_address, timeout=20.0):
+    start = time.monotonic()
+    reader, writer = await asyncio.wait_for(
+        asyncio.open_connection("127.0.0.1", web_port, local_addr=(source_address, 0)), timeout)
+    writer.write(b"GET /up/qr/sb10001-01.html HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n")
+    line = await asyncio.wait_for(reader.readline(), timeout)
+    writer.transport.abort()
+    return line.split(b" ")[1].decode() if b" " in line else "none", time.monotonic() - start
+
+
+async def slowweb1200(port, ctx):
+    """1,200 page requests from 12 addresses, each sending one more header line every 5 s, for
+    20 s, while an honest page request comes every half second from 127.0.0.1."""
+    web = ctx["web_port"]
+    conns = []
+    for i in range(1200):
+        try:
+            reader, writer = await asyncio.open_connection(
+                "127.0.0.1", web, local_addr=("127.0.1.%d" % (2 + i // 100), 0))
+            writer.write(b"GET /up/qr/sb10001-01.html HTTP/1.1\r\n")
+            conns.append(writer)
+        except OSError:
+            pass
+    honest = []
+    start = time.monotonic()
+    line = 0
+    while time.monotonic() - start < 20:
+        if int((time.monotonic() - start) / 5) >= line:
+            line += 1
+            for w in conns:
+                if not w.is_closing():
+                    try:
+                        w.write(b"X-Line-%d: 1\r\n" % line)
+                    except Exception:
+                        pass
+        try:
+            honest.append(await http_get(web, "127.0.0.1", 10))
+        except Exception as error:
+            honest.append(("failed", 10.0))
+        await asyncio.sleep(0.5)
+    open_now = sum(1 for w in conns if not w.is_closing() and not w.transport.is_closing())
+    for w in conns:
+        w.transport.abort()
+    ok = sum(1 for status, _ in honest if status == "200")
+    slowest = max(seconds for _, seconds in honest)
+    return "%d of 1,200 connected; honest pages: %d of %d answered 200, slowest %.2f s" % (
+        len(conns), ok, len(honest), slowest)
+
+
+async def wrongflood50(port, ctx):
+    """Wrong passwords for admin01 from 50 addresses for 15 s; the honest client is admin01."""
+    await asyncio.sleep(1.0)  # the honest client has logged in once from its address
+    stop = time.monotonic() + 15
+    counts = {"checked": 0, "busy": 0, "held": 0}
+
+    async def guesser(i):
+        while time.monotonic() < stop:
+            try:
+                c = await Conn.open(port, "127.0.2.%d" % (2 + i))
+                for _ in range(4):
+                    if time.monotonic() >= stop:
+                        break
+                    await c.login(b"admin01", b"guess-%d" % random.randrange(10 ** 6), 30.0)
+                    notice = c.notice()
+                    if "忙" in notice:
+                        counts["busy"] += 1
+                    elif "次数过多" in notice:
+                        counts["held"] += 1
+                    else:
+                        counts["checked"] += 1
+                c.close()
+            except Exception:
+                await asyncio.sleep(0.1)
+
+    await asyncio.gather(*(guesser(i) for i in range(50)))
+    c = await Conn.open(port, "127.0.0.1")
+    result = await c.login(b"admin01", PASSWORD)
+    notice = c.notice()
+    c.close()
+    return "%d guesses checked, %d held back, %d told busy; then admin01 from its address: %s %s" % (
+        counts["checked"], counts["held"], counts["busy"], result, notice)
+
+
+async def logins200flood(port, ctx):
+    """200 honest logins from 4 addresses while 300 connections from other addresses open and idle."""
+    idle = []
+
+    async def idler():
+        for i in range(300):
+            try:
+                idle.append(await Conn.open(port, source(1000 + i)))
+            except OSError:
+                pass
+            await asyncio.sleep(0.005)
+
+    async def one(i):
+        c = await Conn.open(port, "127.0.3.%d" % (2 + i % 4))
+        try:
+            return await c.login(b"admin01", PASSWORD, 120.0)
+        except Exception as error:
+            return type(error).__name__
+        finally:
+            c.close()
+
+    start = time.monotonic()
+    flood = asyncio.ensure_future(idler())
+    results = await asyncio.gather(*(one(i) for i in range(200)))
+    await flood
+    for c in idle:
+        c.close()
+    ok = sum(1 for r in results if r == "成功")
+    closed = sum(1 for r in results if r in ("ConnectionError", "ConnectionResetError", "IncompleteReadError"))
+    return "%d of 200 logged in, %d closed before their answer, all answered in %.1f s" % (
+        ok, closed, time.monotonic() - start)
+
+
+async def update50(port, ctx):
+    """50 connections that never log in pull the update (64 MiB) for 20 s."""
+    total = [0, 0]
+
+    async def puller(i):
+        c = await Conn.open(port, source(i * 2))
+        c.send("更新")
+        try:
+            await c.wait_for("更新", 10)
+        except Exception:
+            total[1] += 1
+            c.close()
+            return
+        end = time.monotonic() + 20
+        while time.monotonic() < end:
+            c.send("传送")
+            try:
+                total[0] += len(await c.wait_for("传送", max(0.1, end - time.monotonic())))
+            except Exception:
+                break
+        c.close()
+
+    await asyncio.gather(*(puller(i) for i in range(50)))
+    return "%d refused at once; %.0f MB pulled in 20 s" % (total[1], total[0] / 1e6)
+
+
+async def reminders(port, ctx):
+    """10,000 hourly items for one device to "@all", due in one minute; what one session is shown."""
+    c = await Conn.open(port, source(0))
+    await c.login(b"unit01", PASSWORD)
+    item = "[&1&]SB10001-01[&1&]@all[&1&]分[&1&]5[&1&]巡检".encode("gbk")
+    saved = refused = 0
+    for _ in range(20):
+        c.send("计添", b"unit01[&0&]" + b"\r\n".join([item] * 500))
+        reply = (await c.wait_for("计添", 60)).decode("gbk")
+        if reply.startswith("计划已保存"):
+            saved += 500
+        else:
+            refused += 1
+    small = 0
+    while True:
+        c.send("计添", b"unit01[&0&]" + item)
+        if not (await c.wait_for("计添", 60)).decode("gbk").startswith("计划已保存"):
+            break
+        small += 1
+    reader = await Conn.open(port, source(100))
+    await reader.login(b"dept01", PASSWORD)
+    with open(ctx["clock"], "w") as clock:
+        clock.write("2026-03-05T09:05:00")
+    shown = folded = 0
+    fold = ""
+    end = time.monotonic() + 8
+    while time.monotonic() < end:
+        try:
+            await reader.wait_for("版本", 0.2)
+        except Exception:
+            pass
+        reader.send("版本")
+        for code, payload in list(reader.inbox):
+            if code == "提示":
+                text = payload[2:].decode("gbk", "replace")
+                if text.startswith("计划提醒"):
+                    shown += 1
+                elif "另有" in text:
+                    folded += 1
+                    fold = text
+        reader.inbox = [m for m in reader.inbox if m[0] != "提示"]
+    c.close()
+    reader.close()
+    return "%d of 10,000 items stored (%d saves refused); in the due minute a session was shown %d, then: %s" % (
+        saved + small, refused, shown, fold or "no fold notice")
+
+
+async def viewpass(port, ctx):
+    """Five wrong view passwords for a page from 127.0.0.2, then the right one from 127.0.0.1."""
+    web = ctx["web_port"]
+    import sqlite3
+    db = sqlite3.connect(ctx["database"])
+    page, password = db.execute("SELECT qr_page, view_password FROM devices WHERE length(view_password) > 0"
+                                " ORDER BY id LIMIT 1").fetchone()
+    db.close()
+
+    async def post(address, given):
+        reader, writer = await asyncio.open_connection("127.0.0.1", web, local_addr=(address, 0))
+        body = b"password=" + given
+        writer.write(b"POST /up/qr/" + page + b".html HTTP/1.1\r\nHost: x\r\nConnection: close\r\n"
+                     b"Content-Type: application/x-www-form-urlencoded\r\nContent-Length: %d\r\n\r\n" % len(body)
+                     + body)
+        line = await asyncio.wait_for(reader.readline(), 10)
+        writer.transport.abort()
+        return line.split(b" ")[1].decode()
+
+    wrong = [await post("127.0.0.2", b"%08d" % i) for i in range(6)]
+    right = await post("127.0.0.1", bytes(password))
+    return "wrong from one address: %s; the right one from another: %s (view password of %d characters)" % (
+        " ".join(wrong), right, len(password))
+
+
+async def register3000(port, ctx):
+    """3,000 registration probes for names that exist, from one address."""
+    c = await Conn.open(port, source(0))
+    start = time.monotonic()
+    exists = throttled = 0
+    for i in range(3000):
+        c.send("注册", b"admin01\r\nsecret12\r\n" + g("探测"))
+        notice = (await c.wait_for("提示", 10))[2:].decode("gbk", "replace")
+        if "已存在" in notice:
+            exists += 1
+        elif "频繁" in notice:
+            throttled += 1
+    c.close()
+    return "%d answered \"用户名已存在\", %d refused as too frequent, in %.1f s" % (
+        exists, throttled, time.monotonic() - start)
+
+
 CASES = {
     "idle1000": (idle1000, "1,000 idle connections"),
     "slow300": (slow300, "300 slow senders"),
@@ -468,8 +731,23 @@ CASES = {
     "archive60": (archive60, "60 sessions, 16 MiB archive, never read"),
     "upload8": (upload8, "8 sessions holding unfinished uploads"),
     "flood": (flood_during_check, "flood while the password is checked"),
+    "account1000": (account1000, "a level-0 account logged in 1,000 times"),
+    "slowweb1200": (slowweb1200, "1,200 half-open page requests (12 addresses)"),
+    "wrongflood50": (wrongflood50, "wrong passwords for admin01 from 50 addresses"),
+    "logins200flood": (logins200flood, "200 honest logins during 300 idle connections"),
+    "update50": (update50, "50 update downloads before login"),
+    "reminders": (reminders, "10,000 reminder items for one device"),
+    "viewpass": (viewpass, "wrong view passwords from one address"),
+    "register3000": (register3000, "3,000 registration probes"),
     "none": (None, "no attack (for comparison)"),
 }
+
+# What a case needs of its server beyond the defaults, and which account the honest client uses.
+SERVER_ARGS = {
+    "slowweb1200": ["--web", "127.0.0.1:0"],
+    "viewpass": ["--web", "127.0.0.1:0"],
+}
+PROBE_ACCOUNT = {"wrongflood50": b"admin01"}
 
 
 async def run_case(name, exe, demo_db, work):
@@ -484,15 +762,32 @@ async def run_case(name, exe, demo_db, work):
             f.write(random.Random(7).randbytes(16 * 1024 * 1024 - 16))
         subprocess.run([exe, "--db", database, "device", "archive", "SB10001-01", archive], check=True,
                        stdout=subprocess.DEVNULL)
-    server = Server(exe, database, case_dir)
+    extra = list(SERVER_ARGS.get(name, []))
+    clock = os.path.join(case_dir, "now")
+    if name == "selfreg" or name == "account1000":
+        subprocess.run([exe, "--db", database, "user", "add", "selfreg01", PASSWORD.decode(), "自助"], check=True,
+                       stdout=subprocess.DEVNULL)
+    if name == "update50":
+        updates = os.path.join(case_dir, "updates")
+        os.makedirs(updates)
+        with open(os.path.join(updates, "korvane-9.9.exe"), "wb") as f:
+            f.write(random.Random(7).randbytes(64 * 1024 * 1024))
+        extra += ["--updates", updates]
+    if name == "reminders":
+        with open(clock, "w") as f:
+            f.write("2026-03-05T09:00:00")
+        extra += ["--clock-file", clock, "--schedule-tick-ms", "200"]
+    server = Server(exe, database, case_dir, extra)
     stop = multiprocessing.Event()
     results = multiprocessing.Queue()
-    probing = multiprocessing.Process(target=probe_process, args=(server.port, stop, results))
+    probing = multiprocessing.Process(target=probe_process,
+                                      args=(server.port, stop, results, PROBE_ACCOUNT.get(name, b"unit01")))
     probing.start()
     attack, title = CASES[name]
     start = time.monotonic()
     try:
-        outcome = await attack(server.port, {"database": database, "pid": server.process.pid}) if attack else "-"
+        context = {"database": database, "pid": server.process.pid, "web_port": server.web_port, "clock": clock}
+        outcome = await attack(server.port, context) if attack else "-"
     except Exception as error:
         outcome = "driver error: %r" % error
     await asyncio.sleep(max(0.0, 3.0 - (time.monotonic() - start)))
@@ -503,12 +798,16 @@ async def run_case(name, exe, demo_db, work):
     peak = server.peak()
     server.stop()
     failures = "; ".join(sorted(set(probe_failures)))[:200]
-    print("%-42s | %s | honest: %d attempts, slowest login %.2f s, index %.2f s%s | peak %.0f MB" % (
+    print("%-46s | %s | honest: %d attempts, slowest login %.2f s, index %.2f s%s | peak %.0f MB" % (
         title, outcome, attempts, login_max, index_max,
         (", failed: " + failures) if failures else "", peak), flush=True)
 
 
 def main():
+    # Attacks that hold a thousand connections need as many descriptors in this driver.
+    import resource
+    soft, hard = resource.getrlimit(resource.RLIMIT_NOFILE)
+    resource.setrlimit(resource.RLIMIT_NOFILE, (hard, hard))
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--server", required=True)
     parser.add_argument("--cases", default=",".join(CASES))

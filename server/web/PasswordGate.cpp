@@ -24,7 +24,8 @@ PasswordGate::Verdict PasswordGate::check(const QString& address, QByteArrayView
     const qint64 now = m_nowMs();
     const auto recent = [now](qint64 at) { return now - at < kWindowMs; };
     if (m_failures.size() >= kMaxAddresses && !m_failures.contains(address)) {
-        m_failures.removeIf([&](const auto& entry) { return !recent(entry.value().last()); });
+        m_failures.removeIf(
+            [&](const auto& entry) { return entry.value().isEmpty() || !recent(entry.value().last()); });
         if (m_failures.size() >= kMaxAddresses)
             m_failures.clear(); // starting afresh keeps the memory bounded
     }
