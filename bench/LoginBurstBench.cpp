@@ -9,6 +9,7 @@
 // password threads. A queue that adds nothing and serves logins in arrival order comes close
 // to the floor.
 #include "BenchFigures.h"
+#include "EventLoopWait.h"
 #include "store/PasswordHash.h"
 #include "text/Gbk.h"
 #include "wire/BlockReader.h"
@@ -41,19 +42,6 @@ constexpr int kLogins = 200;
 {
     std::fprintf(stderr, "bench_login_burst: %s\n", what);
     std::exit(1);
-}
-
-template <typename Done>
-bool spinUntil(Done done, int timeoutMs)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-    }
-    return true;
 }
 
 QStringList costArguments(PasswordCost cost)
@@ -105,7 +93,7 @@ std::vector<double> burst(quint16 port)
         logins.push_back(std::make_unique<Login>());
         logins.back()->socket.connectToHost(QHostAddress::LocalHost, port);
     }
-    if (!spinUntil(
+    if (!SpinUntil(
             [&] {
                 return std::all_of(logins.begin(), logins.end(),
                                    [](auto& l) { return l->socket.state() == QAbstractSocket::ConnectedState; });
@@ -131,7 +119,7 @@ std::vector<double> burst(quint16 port)
         login->socket.write(block);
         login->socket.flush();
     }
-    if (!spinUntil([&] { return std::all_of(logins.begin(), logins.end(), [](auto& l) { return l->seconds >= 0; }); },
+    if (!SpinUntil([&] { return std::all_of(logins.begin(), logins.end(), [](auto& l) { return l->seconds >= 0; }); },
                    600000))
         fail("not every login was answered");
     std::vector<double> seconds;

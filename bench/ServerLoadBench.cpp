@@ -14,6 +14,7 @@
 // same on two servers sharing that database, the sessions spread over both, as behind a load
 // balancer; scripts/bench.sh prints those figures beside the SQLite ones.
 #include "BenchFigures.h"
+#include "EventLoopWait.h"
 #include "text/Gbk.h"
 #include "wire/BlockReader.h"
 #include "wire/PackedBlock.h"
@@ -156,20 +157,6 @@ private:
     qint64 m_loginTime = 0;
 };
 
-// Runs the event loop until `done` holds or `timeoutMs` passes.
-template <typename Done>
-bool spinUntil(Done done, int timeoutMs)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-    }
-    return true;
-}
-
 struct RunResult
 {
     double perSecond = 0;
@@ -187,18 +174,18 @@ RunResult runLoad(const std::vector<quint16>& ports, int sessions, int thinkMs, 
     login.start();
     for (int i = 0; i < sessions; ++i)
         all.push_back(std::make_unique<LoadSession>(ports[std::size_t(i) % ports.size()], samples, thinkMs));
-    if (!spinUntil([&] { return std::all_of(all.begin(), all.end(), [](auto& s) { return s->loggedIn(); }); }, 600000))
+    if (!SpinUntil([&] { return std::all_of(all.begin(), all.end(), [](auto& s) { return s->loggedIn(); }); }, 600000))
         fail("not every session logged in");
     RunResult result;
     result.loginSeconds = double(login.elapsed()) / 1000.0;
     for (auto& s : all)
         s->start();
     // A warm-up second, then the measured time.
-    spinUntil([] { return false; }, 1000);
+    SpinUntil([] { return false; }, 1000);
     samples.counting = true;
     QElapsedTimer measured;
     measured.start();
-    spinUntil([] { return false; }, int(seconds * 1000));
+    SpinUntil([] { return false; }, int(seconds * 1000));
     samples.counting = false;
     result.perSecond = double(samples.requests) / (double(measured.nsecsElapsed()) / 1e9);
     result.medianUs = samples.percentile(0.5);

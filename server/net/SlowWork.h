@@ -46,31 +46,29 @@ public:
         auto open = std::make_shared<std::atomic_bool>(true);
         connect(&session, &Session::closed, this, [open] { *open = false; });
         const QString address = session.address();
-        m_queue.push(
-            address,
-            [this, address, target, open, work = std::move(work), done = std::move(done)]() mutable {
-                if (!*open) {
-                    m_queue.finished(address);
-                    m_dropped.fetch_add(1);
-                    QMetaObject::invokeMethod(
-                        this, [this] { logDropped(); }, Qt::QueuedConnection);
-                    return;
-                }
-                Result result = work();
-                // The work stops counting before its answer can reach the client: a client that
-                // logs in again as soon as it is answered must not find its own check still queued.
+        Job job = [this, address, target, open, work = std::move(work), done = std::move(done)]() mutable {
+            if (!*open) {
                 m_queue.finished(address);
+                m_dropped.fetch_add(1);
                 QMetaObject::invokeMethod(
-                    this,
-                    [target, result = std::move(result), done = std::move(done)]() mutable {
-                        if (!target)
-                            return;
-                        done(*target, std::move(result));
-                        target->resume();
-                    },
-                    Qt::QueuedConnection);
-            },
-            ahead);
+                    this, [this] { logDropped(); }, Qt::QueuedConnection);
+                return;
+            }
+            Result result = work();
+            // The work stops counting before its answer can reach the client: a client that
+            // logs in again as soon as it is answered must not find its own check still queued.
+            m_queue.finished(address);
+            QMetaObject::invokeMethod(
+                this,
+                [target, result = std::move(result), done = std::move(done)]() mutable {
+                    if (!target)
+                        return;
+                    done(*target, std::move(result));
+                    target->resume();
+                },
+                Qt::QueuedConnection);
+        };
+        m_queue.push(address, std::move(job), ahead);
         // One pool task per job: each runs whichever job's turn it is when a thread is free.
         m_pool.start([this] {
             if (auto next = m_queue.takeNext())
@@ -79,6 +77,8 @@ public:
     }
 
 private:
+    using Job = TurnQueue::Job;
+
     // Logged once for each run of dropped work, not once per item.
     void logDropped()
     {

@@ -18,24 +18,7 @@ bool writeFile(const QString& path, const QByteArray& bytes)
 }
 
 class FloodBounds : public LimitedServerTest
-{
-protected:
-    // Downloads the update on `c` to its end; the bytes received, or nothing when an answer
-    // did not come.
-    static std::optional<QByteArray> downloadUpdate(TestClient& c)
-    {
-        QByteArray received;
-        for (;;) {
-            c.send(u"传送");
-            const auto answer = c.waitForAny({u"传送", u"更完", u"更错"});
-            if (!answer || answer->code == g(u"更错"))
-                return std::nullopt;
-            if (answer->code == g(u"更完"))
-                return received;
-            received.append(answer->payload);
-        }
-    }
-};
+{};
 
 // Before a login, at most the bounded number of update downloads run at once, each at the
 // bounded pace; a logged-in client is not held to either.
@@ -62,9 +45,9 @@ TEST_F(FloodBounds, UpdateDownloadsBeforeLoginAreFewAndPaced)
     // 256 KiB at 128 KiB a second: the last piece goes no sooner than 1.5 s after the first.
     QElapsedTimer paced;
     paced.start();
-    EXPECT_EQ(downloadUpdate(*first), update);
+    EXPECT_EQ(PullUpdate(*first), update);
     EXPECT_GE(paced.elapsed(), 1400);
-    EXPECT_EQ(downloadUpdate(*member), update);
+    EXPECT_EQ(PullUpdate(*member), update);
     // The first download has ended: another connection may begin one.
     second->send(u"更新");
     EXPECT_EQ(second->payloadOf(u"更新"), QByteArray::number(update.size()));

@@ -89,4 +89,28 @@ bool UploadShare(TestClient& client, QByteArrayView user, QByteArrayView fileNam
     return true;
 }
 
+std::optional<QByteArray> DownloadUpdate(TestClient& client)
+{
+    client.send(u"更新");
+    if (!client.waitFor(u"更新"))
+        return std::nullopt;
+    return PullUpdate(client);
+}
+
+std::optional<QByteArray> PullUpdate(TestClient& client)
+{
+    const QByteArray pieceCode = gbk::encode(u"传送");
+    const QByteArray doneCode = gbk::encode(u"更完");
+    QByteArray received;
+    for (;;) {
+        client.send(u"传送");
+        const auto answer = client.waitForAny({u"传送", u"更完", u"更错"});
+        if (!answer || (answer->code != pieceCode && answer->code != doneCode))
+            return std::nullopt;
+        if (answer->code == doneCode)
+            return answer->payload == DigestText(received) ? std::optional(received) : std::nullopt;
+        received.append(answer->payload);
+    }
+}
+
 } // namespace korvane::e2e

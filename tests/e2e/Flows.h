@@ -4,6 +4,8 @@
 
 #include <QByteArray>
 
+#include <optional>
+
 namespace korvane::e2e {
 
 // The client's side of the pull-driven transfers, for tests.
@@ -28,5 +30,11 @@ bool UploadArchive(TestClient& client, QByteArrayView claimedLevel, qint64 devic
                    QByteArrayView user, QByteArrayView content, qsizetype chunk = 1000, QByteArrayView digest = {});
 bool UploadShare(TestClient& client, QByteArrayView user, QByteArrayView fileName, QByteArrayView content,
                  qsizetype chunk = 1000);
+
+// The client update: "更新", then "传送" requests until "更完". Its bytes, or nothing when an
+// answer did not come, the server said "更错", or the digest at the end does not match.
+// PullUpdate continues an update whose "更新" was answered already.
+std::optional<QByteArray> DownloadUpdate(TestClient& client);
+std::optional<QByteArray> PullUpdate(TestClient& client);
 
 } // namespace korvane::e2e

@@ -60,24 +60,6 @@ TEST(Update, NewestFileIsSentInPiecesWithItsDigest)
     EXPECT_EQ(pieces, (QList<qsizetype>{3000, 3000, 3000, 1000}));
 }
 
-// Downloads the update whole; its bytes, or nothing when the digest at the end does not match.
-std::optional<QByteArray> DownloadUpdate(TestClient& c)
-{
-    c.send(u"更新");
-    if (!c.waitFor(u"更新"))
-        return std::nullopt;
-    QByteArray received;
-    for (;;) {
-        c.send(u"传送");
-        const auto answer = c.waitForAny({u"传送", u"更完", u"更错"});
-        if (!answer || answer->code == g(u"更错"))
-            return std::nullopt;
-        if (answer->code == g(u"更完"))
-            return answer->payload == DigestText(received) ? std::optional(received) : std::nullopt;
-        received.append(answer->payload);
-    }
-}
-
 // The digest is kept between requests, and taken again when the file changes: rewritten in
 // place with the same size but other bytes and another modification time, then with another size.
 TEST(Update, ADigestIsTakenAgainWhenTheFileChanges)
