@@ -10,6 +10,7 @@
 // to the floor.
 #include "BenchFigures.h"
 #include "EventLoopWait.h"
+#include "QuietServer.h"
 #include "store/PasswordHash.h"
 #include "text/Gbk.h"
 #include "wire/BlockReader.h"
@@ -57,25 +58,18 @@ quint16 startServer(QProcess& server, const QString& exe, const QString& db, Pas
                                    + QStringList{QStringLiteral("demo")})
         != 0)
         fail("cannot make the demo database");
-    server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("korvane.server*.info=false"));
-    server.setProcessEnvironment(environment);
     // The 200 logins come from one address and one account: lift the bounds per address and
     // per account above them.
-    server.start(exe, QStringList{QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0"), QStringLiteral("--db"), db,
-                                  QStringLiteral("--max-per-address"), QStringLiteral("1000"),
-                                  QStringLiteral("--max-before-login"), QStringLiteral("1000"),
-                                  QStringLiteral("--max-queued-checks-per-address"), QStringLiteral("1000"),
-                                  QStringLiteral("--max-sessions-per-account"), QStringLiteral("1000")}
-                          + costArguments(cost));
-    if (!server.waitForStarted() || !server.waitForReadyRead(60000))
+    const quint16 port = StartQuietServer(
+        server, exe,
+        QStringList{QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0"), QStringLiteral("--db"), db,
+                    QStringLiteral("--max-per-address"), QStringLiteral("1000"), QStringLiteral("--max-before-login"),
+                    QStringLiteral("1000"), QStringLiteral("--max-queued-checks-per-address"), QStringLiteral("1000"),
+                    QStringLiteral("--max-sessions-per-account"), QStringLiteral("1000")}
+            + costArguments(cost));
+    if (port == 0)
         fail("the server did not start");
-    const QRegularExpressionMatch match =
-        QRegularExpression(QStringLiteral("listening on [0-9.]+:(\\d+)")).match(QString::fromUtf8(server.readLine()));
-    if (!match.hasMatch())
-        fail("no listening line");
-    return quint16(match.captured(1).toUInt());
+    return port;
 }
 
 // The login times of `kLogins` connections that send their logins at once, in seconds, sorted.

@@ -15,6 +15,7 @@
 // balancer; scripts/bench.sh prints those figures beside the SQLite ones.
 #include "BenchFigures.h"
 #include "EventLoopWait.h"
+#include "QuietServer.h"
 #include "text/Gbk.h"
 #include "wire/BlockReader.h"
 #include "wire/PackedBlock.h"
@@ -207,26 +208,19 @@ void print(const char* what, int sessions, const RunResult& r)
 // Starts a server on `db`; returns its port.
 quint16 startServer(QProcess& server, const QString& exe, const QString& db)
 {
-    server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("korvane.server*.info=false"));
-    server.setProcessEnvironment(environment);
     // Every session comes from this one address and logs in at once, as one account: lift the
     // limits per address, per account, before login and on queued password checks above the
     // sessions measured.
-    server.start(exe,
-                 {QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0"), QStringLiteral("--db"), db,
-                  QStringLiteral("--max-per-address"), QStringLiteral("1000"), QStringLiteral("--max-before-login"),
-                  QStringLiteral("1000"), QStringLiteral("--max-queued-checks"), QStringLiteral("1000"),
-                  QStringLiteral("--max-queued-checks-per-address"), QStringLiteral("1000"),
-                  QStringLiteral("--max-sessions-per-account"), QStringLiteral("1000")});
-    if (!server.waitForStarted() || !server.waitForReadyRead(30000))
+    const quint16 port = StartQuietServer(
+        server, exe,
+        {QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0"), QStringLiteral("--db"), db,
+         QStringLiteral("--max-per-address"), QStringLiteral("1000"), QStringLiteral("--max-before-login"),
+         QStringLiteral("1000"), QStringLiteral("--max-queued-checks"), QStringLiteral("1000"),
+         QStringLiteral("--max-queued-checks-per-address"), QStringLiteral("1000"),
+         QStringLiteral("--max-sessions-per-account"), QStringLiteral("1000")});
+    if (port == 0)
         fail("the server did not start");
-    const QRegularExpressionMatch match =
-        QRegularExpression(QStringLiteral("listening on [0-9.]+:(\\d+)")).match(QString::fromUtf8(server.readLine()));
-    if (!match.hasMatch())
-        fail("no listening line");
-    return quint16(match.captured(1).toUInt());
+    return port;
 }
 
 } // namespace
