@@ -77,12 +77,15 @@ void Listener::onNewConnection()
 bool Listener::admit(const QString& address)
 {
     // Children in the order they were made: the first one not logged in is the oldest. One
-    // whose password check is queued or running is never the one closed: it is a login in
-    // progress, and a flood of new connections must not undo it.
+    // whose password check is queued or running is a login in progress: it is never closed and
+    // does not count here (the checks are bounded on their own). One whose bytes have arrived
+    // but are not handled yet is closed only when every other one has some too: its login may
+    // be among them.
     int open = 0;
     int fromAddress = 0;
-    int beforeLogin = 0;
-    Session* oldestIdle = nullptr;   // not logged in and no password check waiting
+    int beforeLogin = 0;             // not logged in and no password check waiting
+    Session* oldestIdle = nullptr;   // the oldest of those with nothing arrived
+    Session* oldestBusy = nullptr;   // the oldest of those with arrivals
     Session* oldestLevel0 = nullptr; // logged in as an account without rights
     for (Session* session : findChildren<Session*>(Qt::FindDirectChildrenOnly)) {
         if (session->closing())
@@ -91,9 +94,12 @@ bool Listener::admit(const QString& address)
         if (session->address() == address)
             ++fromAddress;
         if (!session->user()) {
+            if (session->paused())
+                continue;
             ++beforeLogin;
-            if (!oldestIdle && !session->paused())
-                oldestIdle = session;
+            Session*& oldest = session->hasArrivals() ? oldestBusy : oldestIdle;
+            if (!oldest)
+                oldest = session;
         } else if (session->user()->level <= 0
                    && (!oldestLevel0 || session->user()->loginNumber < oldestLevel0->user()->loginNumber)) {
             oldestLevel0 = session;
@@ -103,12 +109,9 @@ bool Listener::admit(const QString& address)
         qCWarning(lcNetwork) << "refused a connection from" << address << ": already" << fromAddress;
         return false;
     }
+    if (!oldestIdle)
+        oldestIdle = oldestBusy;
     if (beforeLogin >= m_options.maxBeforeLogin) {
-        if (!oldestIdle) {
-            qCWarning(lcNetwork) << "refused a connection from" << address << ":" << beforeLogin
-                                 << "connections have not logged in, each waiting for its password check";
-            return false;
-        }
         qCWarning(lcNetwork) << oldestIdle->peer() << "closed:" << beforeLogin << "connections have not logged in";
         oldestIdle->close();
         return true;

@@ -15,12 +15,12 @@ class SessionRegistry;
 // Accepts connections and gives each a Session that routes its codes through `router`; the
 // sessions are registered in `sessions` while they are open. Connections from an address that
 // already holds options.maxPerAddress are refused. When options.maxBeforeLogin connections have
-// not logged in, a new one closes the oldest of them that is not waiting for its password check
-// (refused when every one is): idle connections cannot keep an honest client from logging in,
-// and logins in progress are not undone. When options.maxSessions are open, a new connection
-// closes the oldest connection not logged in, else the oldest session of an account without
-// rights (level 0), else it is refused. The replies waiting in all sessions together are
-// bounded by options.maxUnsentMib. Sessions end with the listener.
+// not logged in (not counting those whose password check is queued, which are never closed), a
+// new one closes the oldest of them, one with nothing arrived first: idle connections cannot
+// keep an honest client from logging in, and logins in progress are not undone. When options.maxSessions are open, a
+// new connection closes the oldest connection not logged in, else the oldest session of an account without rights
+// (level 0), else it is refused. The replies waiting in all sessions together are bounded by options.maxUnsentMib.
+// Sessions end with the listener.
 class Listener : public QObject
 {
 public:

@@ -10,6 +10,8 @@
 
 #include <QTcpSocket>
 
+#include <sys/ioctl.h>
+
 namespace korvane::server {
 
 Session::Session(QTcpSocket* socket, const Router& router, Timeouts timeouts, Bounds bounds, QObject* parent)
@@ -170,6 +172,14 @@ void Session::resume()
     restartIdle();
     // The messages queued before the pause, then whatever waited in the socket meanwhile.
     onReadyRead();
+}
+
+bool Session::hasArrivals() const
+{
+    if (!m_pending.isEmpty() || m_socket->bytesAvailable() > 0)
+        return true;
+    int inKernel = 0;
+    return ::ioctl(int(m_socket->socketDescriptor()), FIONREAD, &inKernel) == 0 && inKernel > 0;
 }
 
 void Session::close()

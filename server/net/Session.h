@@ -110,6 +110,9 @@ public:
     QString address() const { return m_address; }
     // Closed or closing: it no longer counts as a connection.
     bool closing() const { return m_closing; }
+    // Bytes have arrived that the session has not handled yet (in its queue, in the socket's
+    // buffer, or still in the kernel's): a login may be on its way, it is not idle.
+    bool hasArrivals() const;
 
 signals:
     // The connection is gone; the session deletes itself after this.

@@ -110,9 +110,10 @@ TEST_F(AccountBounds, TheOwnersLoginIsCheckedAheadOfAFloodOfWrongOnes)
     EXPECT_GT(busy, 0) << "the queue was full for the flood";
 }
 
-// When the connections that have not logged in are all waiting for their password checks, a
-// new connection is refused instead of closing one of them. (Hashes of 128 MiB and three
-// passes keep the checks waiting long enough for the late connection to find them so.)
+// Connections waiting for their password checks are logins in progress: a new connection
+// neither closes one of them nor counts them among the connections not logged in. (Hashes of
+// 128 MiB and three passes keep the checks waiting long enough for the late connection to find
+// them so.)
 TEST_F(AccountBounds, ALoginWhosePasswordCheckIsQueuedIsNeverClosed)
 {
     start({QStringLiteral("--max-before-login"), QStringLiteral("3"), QStringLiteral("--password-memory-kib"),
@@ -124,9 +125,9 @@ TEST_F(AccountBounds, ALoginWhosePasswordCheckIsQueuedIsNeverClosed)
     }
     QThread::msleep(200); // the server reads the three logins and queues their checks
     auto late = client();
-    EXPECT_TRUE(late->waitForDisconnected());
     for (int i = 0; i < 3; ++i)
         EXPECT_TRUE(logins[i]->payloadOf(u"登录").startsWith(g(u"成功"))) << i;
+    EXPECT_TRUE(late->sync());
 }
 
 TEST_F(AccountBounds, RegistrationIsThrottledPerAddressAndWantsWholeGbkNames)
