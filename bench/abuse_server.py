@@ -474,6 +474,15 @@ async def account1000(port, ctx):
     results = await asyncio.gather(*(one(i) for i in range(1000)))
     logged = sum(1 for _, r in results if r == "成功")
     elapsed = time.monotonic() - start
+    await asyncio.sleep(0.5)
+    ended = 0
+    for c, r in results:
+        if c and r == "成功":
+            try:
+                await asyncio.wait_for(c.wait_for("版本", 0.05), 0.1)
+            except Exception:
+                pass
+            ended += 1 if "会话已达" in c.notice() else 0
     admin = await Conn.open(port, "127.0.0.1")
     t = time.monotonic()
     result = await admin.login(b"admin01", PASSWORD)
@@ -482,7 +491,9 @@ async def account1000(port, ctx):
     for c, _ in results:
         if c:
             c.close()
-    return "%d of 1,000 logged in (%.0f s); then admin01: %s in %.2f s" % (logged, elapsed, result, admin_time)
+    return ("%d of 1,000 logins succeeded in %.0f s, %d of them ended again by later ones (%d held at the end),"
+            " %d refused; then admin01: %s in %.2f s" % (logged, elapsed, ended, logged - ended, 1000 - logged,
+                                                        result, admin_time))
 
 
 async def http_get(web_port, source_address, timeout=20.0):
@@ -525,13 +536,25 @@ async def slowweb1200(port, ctx):
         except Exception as error:
             honest.append(("failed", 10.0))
         await asyncio.sleep(0.5)
-    open_now = sum(1 for w in conns if not w.is_closing() and not w.transport.is_closing())
-    for w in conns:
-        w.transport.abort()
     ok = sum(1 for status, _ in honest if status == "200")
     slowest = max(seconds for _, seconds in honest)
-    return "%d of 1,200 connected; honest pages: %d of %d answered 200, slowest %.2f s" % (
-        len(conns), ok, len(honest), slowest)
+    held = web_connections(ctx)
+    for w in conns:
+        w.transport.abort()
+    return "the server held %d of 1,200 at the end; honest pages: %d of %d answered 200, slowest %.2f s" % (
+        held, ok, len(honest), slowest)
+
+
+def web_connections(ctx):
+    """Established connections the server holds on its web port (from /proc/net/tcp)."""
+    port_hex = "%04X" % ctx["web_port"]
+    held = 0
+    with open("/proc/net/tcp") as table:
+        for line in table.readlines()[1:]:
+            fields = line.split()
+            if fields[1].endswith(":" + port_hex) and fields[3] == "01":
+                held += 1
+    return held
 
 
 async def wrongflood50(port, ctx):

@@ -72,20 +72,45 @@ void Listener::onNewConnection()
         m_sessions.add(session);
         connect(session, &Session::closed, this, [this](Session* s) { m_sessions.remove(s); });
     }
+    // The connections not logged in are trimmed once the sessions have read what arrived in
+    // this turn of the event loop: a connection whose login was on its way has queued its
+    // password check by then, and is passed over.
+    if (!m_trimQueued) {
+        m_trimQueued = true;
+        QMetaObject::invokeMethod(this, &Listener::trimBeforeLogin, Qt::QueuedConnection);
+    }
+}
+
+QList<Session*> Listener::closableBeforeLogin() const
+{
+    // Children in the order they were made, so the oldest come first. One whose password check
+    // is queued or running is a login in progress: it is never closed and does not count (the
+    // checks are bounded on their own). One whose bytes have arrived but are not handled yet
+    // comes after all those with nothing on its way: its login may be among them.
+    QList<Session*> idle;
+    QList<Session*> busy;
+    for (Session* session : findChildren<Session*>(Qt::FindDirectChildrenOnly)) {
+        if (session->closing() || session->user() || session->paused())
+            continue;
+        (session->hasArrivals() ? busy : idle).append(session);
+    }
+    return idle + busy;
+}
+
+void Listener::trimBeforeLogin()
+{
+    m_trimQueued = false;
+    const QList<Session*> closable = closableBeforeLogin();
+    for (qsizetype i = 0; i < closable.size() - m_options.maxBeforeLogin; ++i) {
+        qCWarning(lcNetwork) << closable[i]->peer() << "closed:" << closable.size() << "connections have not logged in";
+        closable[i]->close();
+    }
 }
 
 bool Listener::admit(const QString& address)
 {
-    // Children in the order they were made: the first one not logged in is the oldest. One
-    // whose password check is queued or running is a login in progress: it is never closed and
-    // does not count here (the checks are bounded on their own). One whose bytes have arrived
-    // but are not handled yet is closed only when every other one has some too: its login may
-    // be among them.
     int open = 0;
     int fromAddress = 0;
-    int beforeLogin = 0;             // not logged in and no password check waiting
-    Session* oldestIdle = nullptr;   // the oldest of those with nothing arrived
-    Session* oldestBusy = nullptr;   // the oldest of those with arrivals
     Session* oldestLevel0 = nullptr; // logged in as an account without rights
     for (Session* session : findChildren<Session*>(Qt::FindDirectChildrenOnly)) {
         if (session->closing())
@@ -93,34 +118,20 @@ bool Listener::admit(const QString& address)
         ++open;
         if (session->address() == address)
             ++fromAddress;
-        if (!session->user()) {
-            if (session->paused())
-                continue;
-            ++beforeLogin;
-            Session*& oldest = session->hasArrivals() ? oldestBusy : oldestIdle;
-            if (!oldest)
-                oldest = session;
-        } else if (session->user()->level <= 0
-                   && (!oldestLevel0 || session->user()->loginNumber < oldestLevel0->user()->loginNumber)) {
+        if (session->user() && session->user()->level <= 0
+            && (!oldestLevel0 || session->user()->loginNumber < oldestLevel0->user()->loginNumber))
             oldestLevel0 = session;
-        }
     }
     if (fromAddress >= m_options.maxPerAddress) {
         qCWarning(lcNetwork) << "refused a connection from" << address << ": already" << fromAddress;
         return false;
     }
-    if (!oldestIdle)
-        oldestIdle = oldestBusy;
-    if (beforeLogin >= m_options.maxBeforeLogin) {
-        qCWarning(lcNetwork) << oldestIdle->peer() << "closed:" << beforeLogin << "connections have not logged in";
-        oldestIdle->close();
-        return true;
-    }
     if (open < m_options.maxSessions)
         return true;
-    // Full: an account without rights, or a connection that has not logged in, gives up its
-    // place, so that sessions of a level-0 account never keep out one with rights.
-    Session* room = oldestIdle ? oldestIdle : oldestLevel0;
+    // Full: a connection that has not logged in, or else an account without rights, gives up
+    // its place, so that sessions of a level-0 account never keep out one with rights.
+    const QList<Session*> closable = closableBeforeLogin();
+    Session* room = closable.isEmpty() ? oldestLevel0 : closable.first();
     if (!room) {
         qCWarning(lcNetwork) << "refused a connection: already" << open << "sessions";
         return false;

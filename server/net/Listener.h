@@ -3,6 +3,7 @@
 #include "core/ServerOptions.h"
 #include "net/ReplyBudget.h"
 
+#include <QList>
 #include <QObject>
 #include <QString>
 #include <QTcpServer>
@@ -10,14 +11,16 @@
 namespace korvane::server {
 
 class Router;
+class Session;
 class SessionRegistry;
 
 // Accepts connections and gives each a Session that routes its codes through `router`; the
 // sessions are registered in `sessions` while they are open. Connections from an address that
 // already holds options.maxPerAddress are refused. When options.maxBeforeLogin connections have
-// not logged in (not counting those whose password check is queued, which are never closed), a
-// new one closes the oldest of them, one with nothing arrived first: idle connections cannot
-// keep an honest client from logging in, and logins in progress are not undone. When options.maxSessions are open, a
+// not logged in (not counting those whose password check is queued, which are never closed),
+// the oldest of them are closed, those with nothing arrived first, once the sessions have read
+// what arrived with the new ones: idle connections cannot keep an honest client from logging in,
+// and logins in progress are not undone. When options.maxSessions are open, a
 // new connection closes the oldest connection not logged in, else the oldest session of an account without rights
 // (level 0), else it is refused. The replies waiting in all sessions together are bounded by options.maxUnsentMib.
 // Sessions end with the listener.
@@ -36,12 +39,17 @@ private:
     void onNewConnection();
     // Makes room for one more connection from `address`; false when it must be refused.
     bool admit(const QString& address);
+    // Closes the oldest connections not logged in beyond options.maxBeforeLogin.
+    void trimBeforeLogin();
+    // The connections not logged in that may be closed, the first to close first.
+    QList<Session*> closableBeforeLogin() const;
 
     const Router& m_router;
     SessionRegistry& m_sessions;
     const ServerOptions& m_options;
     ReplyBudget m_replies;
     QTcpServer m_tcp;
+    bool m_trimQueued = false;
 };
 
 } // namespace korvane::server
