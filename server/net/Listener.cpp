@@ -6,6 +6,7 @@
 
 #include <QHostAddress>
 #include <QTcpSocket>
+#include <QTimer>
 
 namespace korvane::server {
 
@@ -101,9 +102,24 @@ void Listener::trimBeforeLogin()
 {
     m_trimQueued = false;
     const QList<Session*> closable = closableBeforeLogin();
-    for (qsizetype i = 0; i < closable.size() - m_options.maxBeforeLogin; ++i) {
-        qCWarning(lcNetwork) << closable[i]->peer() << "closed:" << closable.size() << "connections have not logged in";
-        closable[i]->close();
+    qsizetype excess = closable.size() - m_options.maxBeforeLogin;
+    bool youngLeft = false;
+    for (Session* session : closable) {
+        if (excess <= 0)
+            break;
+        // A connection made a moment ago has had no time to send its login: it is looked at
+        // again once it has (the connections are bounded meanwhile by --max-sessions).
+        if (session->ageMs() < kGraceMs) {
+            youngLeft = true;
+            continue;
+        }
+        qCWarning(lcNetwork) << session->peer() << "closed:" << closable.size() << "connections have not logged in";
+        session->close();
+        --excess;
+    }
+    if (excess > 0 && youngLeft && !m_trimQueued) {
+        m_trimQueued = true;
+        QTimer::singleShot(kGraceMs, this, &Listener::trimBeforeLogin);
     }
 }
 

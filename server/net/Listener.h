@@ -18,15 +18,18 @@ class SessionRegistry;
 // sessions are registered in `sessions` while they are open. Connections from an address that
 // already holds options.maxPerAddress are refused. When options.maxBeforeLogin connections have
 // not logged in (not counting those whose password check is queued, which are never closed),
-// the oldest of them are closed, those with nothing arrived first, once the sessions have read
-// what arrived with the new ones: idle connections cannot keep an honest client from logging in,
-// and logins in progress are not undone. When options.maxSessions are open, a
+// the oldest of them are closed, those with nothing arrived first and none younger than kGraceMs,
+// once the sessions have read what arrived with the new ones: idle connections cannot keep an
+// honest client from logging in, and logins in progress are not undone. When options.maxSessions are open, a
 // new connection closes the oldest connection not logged in, else the oldest session of an account without rights
 // (level 0), else it is refused. The replies waiting in all sessions together are bounded by options.maxUnsentMib.
 // Sessions end with the listener.
 class Listener : public QObject
 {
 public:
+    // How long a new connection has to send its login before it may be taken for an idle one.
+    static constexpr int kGraceMs = 1000;
+
     Listener(const Router& router, SessionRegistry& sessions, const ServerOptions& options, QObject* parent = nullptr);
     ~Listener() override;
 

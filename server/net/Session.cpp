@@ -17,6 +17,7 @@ namespace korvane::server {
 Session::Session(QTcpSocket* socket, const Router& router, Timeouts timeouts, Bounds bounds, QObject* parent)
     : QObject(parent), m_socket(socket), m_router(router), m_timeouts(timeouts), m_bounds(bounds)
 {
+    m_age.start();
     m_socket->setParent(this);
     // Qt stops reading from the network when this much waits unread; what the session does not
     // take stays in the kernel's buffers and then with the sender.

@@ -4,6 +4,7 @@
 #include "wire/BlockReader.h"
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QObject>
 #include <QQueue>
 #include <QString>
@@ -113,6 +114,8 @@ public:
     // Bytes have arrived that the session has not handled yet (in its queue, in the socket's
     // buffer, or still in the kernel's): a login may be on its way, it is not idle.
     bool hasArrivals() const;
+    // Milliseconds since the connection was made.
+    qint64 ageMs() const { return m_age.elapsed(); }
 
 signals:
     // The connection is gone; the session deletes itself after this.
@@ -147,6 +150,7 @@ private:
     qint64 m_sentThisTurn = 0; // bytes sent since onReadyRead began
     QTimer m_idle;             // no message for too long: closed (its length depends on the login)
     QTimer m_blockTimer;
+    QElapsedTimer m_age;
 
     std::optional<LoggedInUser> m_user;
     DownloadState m_download;

@@ -64,10 +64,11 @@ TEST_F(Limits, ConnectionsBeforeLoginMakeRoomForANewOne)
     }
     auto honest = loggedIn("unit01");
     answered(*honest);
-    // The three oldest were closed to make room, the two newest and every logged-in one stay.
-    for (int i = 0; i < 3; ++i)
+    // Once they have had a second to log in, the two oldest are closed to make room; the three
+    // newest and every logged-in one stay.
+    for (int i = 0; i < 2; ++i)
         EXPECT_TRUE(idle[i]->waitForDisconnected()) << i;
-    for (int i = 3; i < 5; ++i)
+    for (int i = 2; i < 5; ++i)
         EXPECT_TRUE(idle[i]->sync()) << i;
     answered(*loggedInEarlier);
 }

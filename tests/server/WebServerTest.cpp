@@ -40,11 +40,12 @@ protected:
         device.changesShown = "1";
         device.qrPage = "p1";
         ASSERT_TRUE(DeviceStore(*db).add(device, "a\tb\r\n1\t2\t[&0&]"));
-        web = std::make_unique<WebServer>(*db);
+        web = std::make_unique<WebServer>(*db, options);
         QString error;
         ASSERT_TRUE(web->listen(QStringLiteral("127.0.0.1"), 0, &error)) << error.toStdString();
     }
 
+    ServerOptions options; // the default bounds of the web pages
     // Sends `request` on a new connection and returns the answer: its head and as many body
     // bytes as its Content-Length says (empty when none came within ten seconds).
     QByteArray exchange(const QByteArray& request)
