@@ -522,7 +522,9 @@ async def slowweb1200(port, ctx):
     honest = []
     start = time.monotonic()
     line = 0
+    most = 0
     while time.monotonic() - start < 20:
+        most = max(most, web_connections(ctx))
         if int((time.monotonic() - start) / 5) >= line:
             line += 1
             for w in conns:
@@ -541,8 +543,8 @@ async def slowweb1200(port, ctx):
     held = web_connections(ctx)
     for w in conns:
         w.transport.abort()
-    return "the server held %d of 1,200 at the end; honest pages: %d of %d answered 200, slowest %.2f s" % (
-        held, ok, len(honest), slowest)
+    return ("the server held at most %d of the 1,200 at once, %d after 20 s; honest pages: %d of %d answered 200,"
+            " slowest %.2f s" % (most, held, ok, len(honest), slowest))
 
 
 def web_connections(ctx):
