@@ -300,8 +300,9 @@ async def guess100(port, ctx):
 async def plan(port, items):
     c = await Conn.open(port, source(0))
     await c.login(b"unit01", PASSWORD)
-    item = "[&1&]SB10001-01[&1&]unit01[&1&]时[&1&]8/30[&1&]x".encode("gbk")
-    payload = b"unit01[&0&]" + b"\r\n".join([item] * items)
+    # Spread over the unit's devices, 100 items each at most.
+    item = "[&1&]SB10001-%02d[&1&]unit01[&1&]时[&1&]8/30[&1&]x"
+    payload = b"unit01[&0&]" + b"\r\n".join((item % (1 + i // 100 % 24)).encode("gbk") for i in range(items))
     start = time.monotonic()
     c.send("计添", payload)
     try:
