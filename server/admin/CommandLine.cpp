@@ -124,7 +124,7 @@ QString UsageText()
         "                          the others (default 64)\n"
         "  --max-updates-before-login N  update downloads at once by connections not logged in; more are\n"
         "                          refused (default 4)\n"
-        "  --update-kib-per-second-before-login N  the pace of each of them in KiB a second (default 1024)\n"
+        "  --update-kib-per-second-before-login N  the pace of each of them in KiB a second (default 4096)\n"
         "  --max-plan-items-per-device N  plan items of one device (default 100)\n"
         "  --max-reminders-per-minute N  plan reminders shown to one session in a minute; the others are\n"
         "                          counted in one notice (default 10)\n"

@@ -44,7 +44,7 @@ struct ServerOptions
     int maxLevel0Sessions = 100;        // sessions of accounts without rights (level 0), all together
     int maxQueuedKnownChecks = 64;      // checks of logins from an address known to the account, beyond the others
     int maxUpdatesBeforeLogin = 4;      // update downloads at once by connections not logged in
-    int updateKibPerSecondBeforeLogin = 1024; // the pace of each of them
+    int updateKibPerSecondBeforeLogin = 4096; // the pace of each of them
     int maxPlanItemsPerDevice = 100;          // plan items of one device
     int maxRemindersPerMinute = 10;           // reminders shown to one session in a minute; more are folded into one
     int webMaxConnections = 256;       // open connections of the web pages (fewer when file descriptors are short)

@@ -34,7 +34,7 @@ TEST(LimitOptions, EachIsParsedCheckedAndShownWithItsDefault)
         {"--max-level0-sessions", &ServerOptions::maxLevel0Sessions, 100},
         {"--max-queued-known-checks", &ServerOptions::maxQueuedKnownChecks, 64},
         {"--max-updates-before-login", &ServerOptions::maxUpdatesBeforeLogin, 4},
-        {"--update-kib-per-second-before-login", &ServerOptions::updateKibPerSecondBeforeLogin, 1024},
+        {"--update-kib-per-second-before-login", &ServerOptions::updateKibPerSecondBeforeLogin, 4096},
         {"--max-plan-items-per-device", &ServerOptions::maxPlanItemsPerDevice, 100},
         {"--max-reminders-per-minute", &ServerOptions::maxRemindersPerMinute, 10},
         {"--web-max-connections", &ServerOptions::webMaxConnections, 256},
