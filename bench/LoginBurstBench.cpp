@@ -24,6 +24,7 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QThreadPool>
 
 #include <algorithm>
 #include <cstdio>
@@ -144,6 +145,25 @@ double singleCheck(PasswordCost cost)
     return times[times.size() / 2];
 }
 
+// The same `kLogins` checks at `cost` on `threads` threads of this process, without a server or
+// a network, in seconds: what the machine gives two password threads at the moment, beside the
+// floor that assumes whole cores.
+double checksOnThreads(PasswordCost cost, int threads)
+{
+    const QByteArray stored = make("korvane1", cost);
+    QThreadPool pool;
+    pool.setMaxThreadCount(threads);
+    QElapsedTimer t;
+    t.start();
+    for (int i = 0; i < kLogins; ++i)
+        pool.start([&stored] {
+            if (!verify(stored, "korvane1"))
+                fail("a check failed");
+        });
+    pool.waitForDone();
+    return double(t.nsecsElapsed()) / 1e9;
+}
+
 double measure(const QString& exe, const QString& db, PasswordCost cost, const char* what)
 {
     QProcess server;
@@ -174,6 +194,8 @@ int main(int argc, char** argv)
     const double floor = kLogins * check / threads;
     std::printf("one check alone at 19 MiB: %.3f s; floor of the burst: %d x %.3f s / %d threads = %.2f s\n", check,
                 kLogins, check, threads, floor);
+    std::printf("the same %d checks on %d threads of this process, without the server: %.2f s\n", kLogins, threads,
+                checksOnThreads(now, threads));
     PrintFigure("login-burst-200-p99", oldP99 > 0 ? newP99 / oldP99 : 0.0, "<=", 0.35);
     PrintFigure("login-burst-200-p99-vs-floor", floor > 0 ? newP99 / floor : 0.0, "<=", 1.2);
     return 0;
