@@ -2,10 +2,10 @@
 // the three grids filled, column widths, the first paint) against the physical floor of any
 // load: reading the file and splitting it into lines. Parsing alone is shown beside it.
 #include "BenchFigures.h"
-#include "archive/ui/ArchiveWindow.h"
-#include "base/ScriptedPrompter.h"
-#include "core/Client.h"
+#include "ScriptedPrompter.h"
+#include "app/Client.h"
 #include "text/Gbk.h"
+#include "ui/archive/ArchiveWindow.h"
 #include "wire/ArchiveText.h"
 
 #include <QApplication>
@@ -54,7 +54,7 @@ struct LoadedWindow
         if (file.open(QIODevice::WriteOnly))
             file.write(archiveText());
         client = std::make_unique<korvane::Client>(dir.path(), prompter);
-        window = std::make_unique<korvane::ArchiveWindow>(*client);
+        window = std::make_unique<korvane::ArchiveWindow>(client->archives, prompter);
         window->show();
         QCoreApplication::processEvents();
     }

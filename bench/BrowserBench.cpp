@@ -2,9 +2,9 @@
 // same payload alone, and one search keystroke against a memmem scan over the same texts.
 #include "BenchFigures.h"
 #include "base/DeviceIndex.h"
-#include "browser/ui/DeviceListModel.h"
 #include "text/Gbk.h"
 #include "text/SplitText.h"
+#include "ui/browser/DeviceListModel.h"
 
 #include <QGuiApplication>
 

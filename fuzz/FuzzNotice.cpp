@@ -1,6 +1,6 @@
 // Feeds the input as a "提示" payload to ShowNotice, shown to a scripted prompter.
 #include "FuzzInput.h"
-#include "base/ScriptedPrompter.h"
+#include "ScriptedPrompter.h"
 #include "net/ShowNotice.h"
 
 #include <cstdlib>

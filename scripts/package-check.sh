@@ -146,8 +146,7 @@ client_pid=""
 # Starts /usr/bin/korvane, logs in as admin01 and opens the first device of the first unit;
 # sets $archive to the archive window. $1: a name for the screenshots and the log.
 open_device() {
-    # Every message box is answered with its default button and written to the log.
-    KORVANE_PROMPT_ANSWERS="" QT_QPA_PLATFORM=xcb korvane >"$work/client-$1.log" 2>&1 &
+    QT_QPA_PLATFORM=xcb korvane >"$work/client-$1.log" 2>&1 &
     client_pid=$!
     pids+=("$client_pid")
     login=$(timeout 30 xdotool search --sync --onlyvisible --name 'Korvane' | head -n 1)
@@ -206,9 +205,11 @@ sleep 1
 import -window root "$work/first-archive-edited.png"
 xdotool mousemove --window "$archive" 866 15 click 1
 sleep 3
+# The server's "档案保存成功" in its message box, which has the focus.
 import -window root "$work/first-archive-saved.png"
+xdotool key Return
 end_client
-echo "-- the client's prompts:"
+echo "-- the client's log:"
 cat "$work/client-first.log"
 echo "-- the client's run directory is the user's data folder:"
 find "$data" -maxdepth 2 | sort

@@ -1,8 +1,11 @@
 #include "accounts/AccountSession.h"
 
+#include "accounts/AccountChangeRequest.h"
+#include "accounts/CredentialStore.h"
 #include "accounts/LoginRules.h"
+#include "accounts/RegistrationRequest.h"
 #include "base/Prompter.h"
-#include "base/Records.h"
+#include "base/Session.h"
 #include "net/Dispatcher.h"
 #include "net/Sender.h"
 #include "text/Gbk.h"
@@ -12,45 +15,81 @@
 
 namespace korvane {
 
-AccountSession::AccountSession(Records& records, Dispatcher& dispatcher, Sender& sender, Prompter& prompter,
+AccountSession::AccountSession(Session& session, Sender& sender, Prompter& prompter, CredentialStore& store,
                                QObject* parent)
-    : QObject(parent), m_records(records), m_sender(sender), m_prompter(prompter)
+    : QObject(parent), m_session(session), m_sender(sender), m_prompter(prompter), m_store(store)
+{}
+
+void AccountSession::installRoutes(Dispatcher& dispatcher)
 {
     dispatcher.on(code::kLogin, [this](const Message& m) { applyLoginReply(PayloadText(m.payload)); });
     dispatcher.on(code::kPermission, [this](const Message& m) { onPermission(m.payload); });
     dispatcher.on(code::kChangePassword, [this](const Message& m) { onChangeReply(m.payload); });
 }
 
-void AccountSession::pressLogin(const QByteArray& userName, const QByteArray& password)
+const CredentialRecord& AccountSession::remembered() const
 {
-    CurrentUser& user = m_records.user;
-    user.userName = userName;
-    user.password = password;
-    if (!m_records.state.connected) {
+    return m_store.record();
+}
+
+void AccountSession::setForm(const LoginForm& form, bool byUser)
+{
+    m_form = form;
+    if (byUser)
+        m_formChanged = true;
+}
+
+void AccountSession::storeFormIfChanged()
+{
+    if (!m_formChanged)
+        return;
+    m_store.write(
+        {gbk::encode(m_form.userName), gbk::encode(m_form.password), m_form.rememberPassword, m_form.autoLogin});
+}
+
+void AccountSession::pressLogin()
+{
+    storeFormIfChanged();
+    m_session.setCredentials(gbk::encode(m_form.userName), gbk::encode(m_form.password));
+    if (!m_session.connected()) {
         m_prompter.show(QStringLiteral(u"与服务器未连接,请检查网络"), box::kStop);
         return;
     }
+    const CurrentUser& user = m_session.user();
     if (const auto message = CheckLoginInput(user.userName, user.password)) {
         m_prompter.show(*message, box::kStop);
         return;
     }
-    if (m_records.state.loggedIn) {
+    if (m_session.loggedIn()) {
         logOut();
         return;
     }
     m_sender.send(code::kLogin, LoginPayload(user.userName, user.password));
 }
 
+bool AccountSession::autoLoginWanted() const
+{
+    return m_form.readyForAutoLogin();
+}
+
+void AccountSession::logInAutomatically()
+{
+    if (m_session.loggedIn())
+        return;
+    // The length checks of the login button are not applied here.
+    m_session.setCredentials(gbk::encode(m_form.userName), gbk::encode(m_form.password));
+    const CurrentUser& user = m_session.user();
+    m_sender.send(code::kLogin, LoginPayload(user.userName, user.password));
+}
+
 void AccountSession::applyLoginReply(QByteArrayView text)
 {
     if (const auto reply = ParseLoginReply(text)) {
-        m_records.user.nickname = reply->nickname;
-        m_records.user.permissionLevel = reply->permissionLevel;
-        m_records.state.loggedIn = true;
+        m_session.logIn(reply->nickname, reply->permissionLevel);
         emit loggedIn();
         return;
     }
-    m_records.state.loggedIn = false;
+    m_session.logOut();
     emit loggedOut();
 }
 
@@ -59,10 +98,26 @@ void AccountSession::logOut()
     applyLoginReply(gbk::encode(u"假"));
 }
 
+bool AccountSession::registerUser(const RegistrationInput& input)
+{
+    return CarryOut(CheckRegistration(input, m_session.connected()), m_prompter, m_sender);
+}
+
+bool AccountSession::changePassword(const PasswordChangeInput& input)
+{
+    return CarryOut(CheckPasswordChange(input, m_session.user()), m_prompter, m_sender);
+}
+
+void AccountSession::changeNickname(const QString& nickname)
+{
+    CarryOut(NicknameChangeRequest(nickname, m_session.user()), m_prompter, m_sender);
+}
+
 void AccountSession::onPermission(QByteArrayView payload)
 {
-    m_records.user.permissionLevel = TextToInteger(PayloadText(payload));
-    emit permissionChanged();
+    const int level = TextToInteger(PayloadText(payload));
+    m_session.setPermissionLevel(level);
+    emit permissionChanged(level);
     m_prompter.show(QStringLiteral(u"提示：用户权限已更改"), box::kInformation | box::kForeground);
 }
 

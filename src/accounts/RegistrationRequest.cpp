@@ -1,6 +1,5 @@
 #include "accounts/RegistrationRequest.h"
 
-#include "base/ClientState.h"
 #include "text/Gbk.h"
 #include "text/Trim.h"
 #include "wire/MessageCodes.h"
@@ -25,9 +24,9 @@ bool hasForbiddenCharacter(const QString& text)
 
 } // namespace
 
-FormOutcome CheckRegistration(const RegistrationInput& input, const ClientState& state)
+FormOutcome CheckRegistration(const RegistrationInput& input, bool connected)
 {
-    if (!state.connected)
+    if (!connected)
         return Refusal{QStringLiteral(u"与服务器未连接,请检查网络")};
     if (input.userName.isEmpty() || input.password.isEmpty())
         return Refusal{QStringLiteral(u"请输入注册用户名或密码")};

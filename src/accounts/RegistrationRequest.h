@@ -6,8 +6,6 @@
 
 namespace korvane {
 
-struct ClientState;
-
 // The texts of the registration form, as typed.
 struct RegistrationInput
 {
@@ -23,6 +21,6 @@ struct RegistrationInput
 // than 6 GBK bytes, a comma, double quote, blank or underscore in either, and a nickname that
 // is blank once trimmed. Input that passes becomes the "注册" request: user name, password,
 // nickname and QQ number as typed, one per line. The QQ number is not checked.
-FormOutcome CheckRegistration(const RegistrationInput& input, const ClientState& state);
+FormOutcome CheckRegistration(const RegistrationInput& input, bool connected);
 
 } // namespace korvane

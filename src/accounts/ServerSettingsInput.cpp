@@ -14,7 +14,7 @@ ServerSettingsInput ReadServerSettings(const ConfigFile& config)
     return {gbk::decode(config.read(config::kServerIp)), gbk::decode(config.read(config::kServerPort))};
 }
 
-std::optional<Refusal> ApplyServerSettings(const ServerSettingsInput& input, ConfigFile& config, ClientState& state)
+std::optional<Refusal> ApplyServerSettings(const ServerSettingsInput& input, ConfigFile& config, Session& session)
 {
     const QByteArray port = gbk::encode(input.port);
     const int portNumber = TextToInteger(port);
@@ -26,7 +26,7 @@ std::optional<Refusal> ApplyServerSettings(const ServerSettingsInput& input, Con
     if (!written)
         return Refusal{QStringLiteral(u"服务器设置未能保存，无法写入配置文件：\n")
                        + QDir::toNativeSeparators(config.path())};
-    LoadServerAddress(config, state);
+    LoadServerAddress(config, session);
     return std::nullopt;
 }
 

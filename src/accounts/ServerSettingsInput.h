@@ -9,7 +9,7 @@
 namespace korvane {
 
 class ConfigFile;
-struct ClientState;
+class Session;
 
 // The server address and port as the settings form shows and takes them: texts, unchanged.
 struct ServerSettingsInput
@@ -26,6 +26,6 @@ ServerSettingsInput ReadServerSettings(const ConfigFile& config);
 // which puts the default host in place of an empty one and rewrites the port as a plain
 // number; the connection keeper's next attempt uses the new address. A configuration file that
 // cannot be written is refused too, and the address in use stays as it was.
-std::optional<Refusal> ApplyServerSettings(const ServerSettingsInput& input, ConfigFile& config, ClientState& state);
+std::optional<Refusal> ApplyServerSettings(const ServerSettingsInput& input, ConfigFile& config, Session& session);
 
 } // namespace korvane

@@ -1,6 +1,6 @@
 #include "app/TerminalOptions.h"
 
-#include "core/StartUp.h"
+#include "base/LocalVersion.h"
 
 #include <cstring>
 

@@ -1,17 +1,21 @@
 #include "app/WindowOwner.h"
 
-#include "accounts/ui/AccountWindow.h"
-#include "accounts/ui/LoginWindow.h"
-#include "accounts/ui/RegisterWindow.h"
-#include "accounts/ui/ServerSettingsWindow.h"
-#include "archive/ui/ArchiveWindow.h"
-#include "base/ConfigFile.h"
+#include "app/Client.h"
+#include "app/StartUp.h"
 #include "base/Prompter.h"
-#include "browser/ui/MainWindow.h"
-#include "core/Client.h"
-#include "plans/ui/PlanWindow.h"
-#include "sharing/ui/ShareWindow.h"
-#include "update/ui/UpdateWindow.h"
+#include "platform/WorkingSet.h"
+#include "text/Gbk.h"
+#include "ui/accounts/AccountWindow.h"
+#include "ui/accounts/LoginWindow.h"
+#include "ui/accounts/RegisterWindow.h"
+#include "ui/accounts/ServerSettingsWindow.h"
+#include "ui/archive/ArchiveWindow.h"
+#include "ui/browser/MainWindow.h"
+#include "ui/plans/PlanWindow.h"
+#include "ui/sharing/ShareWindow.h"
+#include "ui/update/UpdateWindow.h"
+
+#include <QCoreApplication>
 
 namespace korvane {
 namespace {
@@ -31,13 +35,17 @@ bool raiseExisting(QWidget* window)
 } // namespace
 
 WindowOwner::WindowOwner(Client& client, QObject* parent)
-    : QObject(parent), m_client(client), m_login(std::make_unique<LoginWindow>(client, *this))
+    : QObject(parent),
+      m_client(client),
+      m_login(std::make_unique<LoginWindow>(client.account, client.keeper, *this, client.prompter))
 {
     connect(&m_client, &Client::connectionLost, this, &WindowOwner::onConnectionLost);
-    connect(&m_client.deviceFetch, &DeviceFetch::deviceReady, this, &WindowOwner::showArchive);
+    connect(m_login.get(), &LoginWindow::closing, this, &WindowOwner::onLoginWindowClosing);
+    connect(&m_client.archives, &ArchiveService::archiveOpened, this, &WindowOwner::showArchive);
+    connect(&m_client.archives, &ArchiveService::uploadFailed, this, &WindowOwner::onUploadFailed);
     // A newer version on the server: the update window, or the end when the user declines.
     connect(&m_client.versionCheck, &VersionCheck::updateRequested, this, &WindowOwner::openUpdateWindow);
-    connect(&m_client.versionCheck, &VersionCheck::endRequested, this, &WindowOwner::exitProgram);
+    connect(&m_client.versionCheck, &VersionCheck::endRequested, this, &WindowOwner::endProgram);
 }
 
 WindowOwner::~WindowOwner()
@@ -52,6 +60,18 @@ WindowOwner::~WindowOwner()
     m_login.reset();
 }
 
+bool WindowOwner::start(const QStringList& arguments, const QString& launchDirectory, const QString& desktopDataHome)
+{
+    StartUp startUp{m_client,  m_login->endpointToken(), QCoreApplication::applicationFilePath(),
+                    arguments, launchDirectory,          desktopDataHome};
+    if (startUp.run() == StartUp::Result::EndProcess)
+        return false;
+    m_login->showRemembered();
+    m_client.keeper.start();
+    platform::TrimWorkingSet();
+    return true;
+}
+
 ArchiveWindow* WindowOwner::archive() const
 {
     return qobject_cast<ArchiveWindow*>(m_archiveWindow.data());
@@ -61,8 +81,17 @@ void WindowOwner::showMainWindow()
 {
     m_login->hide();
     if (!m_main) {
-        m_main = new MainWindow(m_client, *this);
+        const MainWindowFeatures features{m_client.browser,      m_client.account, m_client.options,
+                                          m_client.versionCheck, m_client.share,   m_client.labels};
+        m_main = new MainWindow(features, *this, m_client.prompter);
+        m_main->setHelpLocations(
+            {m_client.run.root(), QCoreApplication::applicationDirPath(), m_main->helpLocations().compiledHelpOpens});
         connect(m_main, &QObject::destroyed, this, &WindowOwner::onMainWindowDestroyed);
+        // While the main window is open the keeper does not try to connect.
+        m_client.keeper.suspend();
+        // A second start finds this window and its hand-off box.
+        m_client.config.write(config::kMainWindow, QByteArray::number(m_main->frontToken()));
+        m_client.config.write(config::kHandOffWindow, QByteArray::number(m_main->handOffToken()));
     }
     m_main->show();
 }
@@ -83,7 +112,7 @@ void WindowOwner::switchAccount()
 
 void WindowOwner::returnToLogin()
 {
-    m_client.records.state.switchingAccount = true;
+    m_switchingAccount = true;
     m_client.config.write(config::kMainWindow, QByteArray::number(m_login->endpointToken()));
     m_client.account.logOut();
     closeUserWindows();
@@ -102,9 +131,13 @@ void WindowOwner::retire(QWidget* window)
 
 void WindowOwner::closeUserWindows()
 {
-    for (QWidget* window : {m_shareWindow.data(), m_registerWindow.data(), m_updateWindow.data(), m_planWindow.data(),
-                            m_accountWindow.data()})
+    // An update that is downloading outlives a lost connection: it starts over once the keeper
+    // is connected again.
+    QWidget* update = m_client.update.active() ? nullptr : m_updateWindow.data();
+    for (QWidget* window :
+         {m_shareWindow.data(), m_registerWindow.data(), update, m_planWindow.data(), m_accountWindow.data()})
         retire(window);
+    m_client.labels.stop();
     if (m_main) {
         // Forgotten at once, so that a new login opens a new main window even before this one
         // is gone; its destruction still returns to the login window after a switch.
@@ -117,16 +150,32 @@ void WindowOwner::closeUserWindows()
 
 void WindowOwner::exitProgram()
 {
+    // The archive window asks about edits not saved yet; "取消" keeps the program running.
+    if (ArchiveWindow* window = archive(); window && window->isVisible() && !window->close())
+        return;
+    endProgram();
+}
+
+void WindowOwner::endProgram()
+{
     closeUserWindows();
+    retire(m_updateWindow);
     retire(m_archiveWindow);
     m_login->close();
+}
+
+void WindowOwner::onLoginWindowClosing()
+{
+    m_client.keeper.suspend();
+    m_client.session.setEnding();
+    QCoreApplication::quit();
 }
 
 void WindowOwner::openRegisterWindow()
 {
     if (raiseExisting(m_registerWindow))
         return;
-    auto* window = new RegisterWindow(m_client, m_login.get());
+    auto* window = new RegisterWindow(m_client.account, m_login.get());
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->setWindowModality(Qt::ApplicationModal);
     connect(window, &RegisterWindow::registered, m_login.get(), &LoginWindow::takeRegisteredUser);
@@ -138,7 +187,7 @@ void WindowOwner::openServerSettingsWindow()
 {
     if (raiseExisting(m_settingsWindow))
         return;
-    auto* window = new ServerSettingsWindow(m_client);
+    auto* window = new ServerSettingsWindow(m_client.serverSettings);
     window->setAttribute(Qt::WA_DeleteOnClose);
     m_settingsWindow = window;
     window->show();
@@ -148,30 +197,41 @@ void WindowOwner::openAccountWindow(bool nicknameMode)
 {
     if (raiseExisting(m_accountWindow))
         return;
-    m_client.records.state.nicknameMode = nicknameMode;
-    auto* window = new AccountWindow(m_client, m_main);
+    auto* window = new AccountWindow(m_client.account, nicknameMode, m_main);
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->setWindowModality(Qt::ApplicationModal);
     m_accountWindow = window;
     window->show();
 }
 
-void WindowOwner::browseDevice(int itemValue)
+void WindowOwner::browseDevice(const DeviceEntry& device)
 {
-    m_client.deviceFetch.fetchDevice(itemValue, false);
+    // Edits of the device on show are never dropped without a word.
+    ArchiveWindow* window = archive();
+    if (window && window->isVisible() && window->hasUnsavedChanges()) {
+        QPointer<ArchiveWindow> alive(window);
+        const int answer = m_client.prompter.show(QStringLiteral(u"保存修改?"), box::kYesNoCancel | box::kQuestion);
+        if (answer == box::kAnswerCancel || !alive)
+            return;
+        if (answer == box::kAnswerYes && !alive->saveArchive())
+            return; // not saved: the window keeps its device and its edits
+        if (answer == box::kAnswerNo)
+            alive->discardChanges();
+    }
+    m_client.archives.browse(device);
 }
 
-void WindowOwner::makeLabels()
+void WindowOwner::makeLabels(const QList<DeviceEntry>& devices)
 {
-    m_client.labels.start();
+    m_client.labels.makeLabels(devices);
 }
 
-void WindowOwner::openPlanWindow()
+void WindowOwner::openPlanWindow(const DeviceEntry&, const QByteArray& deviceText)
 {
-    // An open editor keeps its device; the new plan target waits for the next opening.
+    // An open editor keeps its device; the new one waits for the next opening.
     if (raiseExisting(m_planWindow))
         return;
-    auto* window = new PlanWindow(m_client);
+    auto* window = new PlanWindow(m_client.plans, m_client.prompter, deviceText);
     window->setAttribute(Qt::WA_DeleteOnClose);
     m_planWindow = window;
     window->show();
@@ -181,20 +241,19 @@ void WindowOwner::openUpdateWindow()
 {
     if (m_updateWindow)
         return;
-    auto* window = new UpdateWindow(m_client);
+    auto* window = new UpdateWindow(m_client.update, m_client.prompter);
     window->setWindowModality(Qt::ApplicationModal);
     m_updateWindow = window;
     // Whatever ended the update (done, "更错", or closed by the user), the client ends with it.
-    connect(window, &UpdateWindow::closed, this, &WindowOwner::exitProgram);
+    connect(window, &UpdateWindow::closed, this, &WindowOwner::endProgram);
     window->show();
 }
 
 void WindowOwner::handOffSharedFile()
 {
-    // One share window: a new hand-off reuses an open one, which keeps its identifier, message
-    // and user list until the next replies.
+    // One share window: a new hand-off reuses an open one, which shows the new file's upload.
     if (!m_shareWindow) {
-        auto* window = new ShareWindow(m_client);
+        auto* window = new ShareWindow(m_client.share, m_client.prompter);
         window->setAttribute(Qt::WA_DeleteOnClose);
         m_shareWindow = window;
     }
@@ -202,31 +261,33 @@ void WindowOwner::handOffSharedFile()
     m_client.share.takeHandedFile();
 }
 
-void WindowOwner::showArchive()
+void WindowOwner::showArchive(const FetchedArchive& fetched)
 {
-    // One editor for the client: a device opened while it is open refills it.
+    // One editor for the client: a device opened while it is open is shown in it, bound to the
+    // new device from now on.
     ArchiveWindow* window = archive();
     if (!window) {
-        window = new ArchiveWindow(m_client);
+        window = new ArchiveWindow(m_client.archives, m_client.prompter);
         m_archiveWindow = window;
     }
-    window->showDevice();
-    if (m_client.records.transfer.labelMode) {
-        // The label is made from the archive as the editor holds it; the editor stays hidden.
-        window->hide();
-        m_client.labels.makeDeviceLabel(window->recordGrid());
-        return;
-    }
+    window->showArchive(fetched);
     window->show();
     window->raise();
     window->activateWindow();
 }
 
+void WindowOwner::onUploadFailed(const DeviceEntry& device)
+{
+    m_client.prompter.show(QStringLiteral(u"设备\"%1\"的档案修改未能上传到服务器,已保存在本机。\n"
+                                          u"请在连接正常后重新打开该设备并保存。")
+                               .arg(gbk::decode(device.deviceName())),
+                           box::kWarning);
+}
+
 void WindowOwner::onMainWindowDestroyed()
 {
-    ClientState& state = m_client.records.state;
-    if (state.switchingAccount) {
-        state.switchingAccount = false;
+    if (m_switchingAccount) {
+        m_switchingAccount = false;
         m_login->show();
     }
 }

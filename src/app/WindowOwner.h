@@ -1,10 +1,11 @@
 #pragma once
 
 #include "base/Navigator.h"
-#include "browser/ui/MainWindow.h"
+#include "ui/browser/MainWindow.h"
 
 #include <QObject>
 #include <QPointer>
+#include <QStringList>
 #include <QWidget>
 
 #include <memory>
@@ -14,10 +15,12 @@ namespace korvane {
 class ArchiveWindow;
 class Client;
 class LoginWindow;
+struct FetchedArchive;
 
-// Owns the client's windows and the moves between them: opening the main window after a login,
-// switching the account, closing the windows opened after login, and ending the program.
-// Windows reach it only through the Navigator interface.
+// Owns the client's windows and the moves between them: the start, opening the main window
+// after a login, switching the account, closing the windows opened after login, and ending the
+// program. Windows reach it only through the Navigator interface; each window gets the feature
+// objects it shows.
 //
 // A window is never destroyed while a message box is open: the handler that opened the box may
 // run in one of the windows being closed, and it resumes once the box is closed. Closed windows
@@ -30,6 +33,13 @@ public:
     explicit WindowOwner(Client& client, QObject* parent = nullptr);
     ~WindowOwner() override;
 
+    // Runs the start-up, then shows the login window with the remembered credentials and starts
+    // the keeper. False when the process is to end at once (a second start, or a credential
+    // store that cannot be opened). `launchDirectory` resolves a relative file argument;
+    // `desktopDataHome` receives the share action's file-manager entries on Linux desktops
+    // (empty: none written).
+    bool start(const QStringList& arguments, const QString& launchDirectory = {}, const QString& desktopDataHome = {});
+
     LoginWindow* login() const { return m_login.get(); }
     MainWindow* main() const { return m_main; }
     ArchiveWindow* archive() const;
@@ -38,6 +48,7 @@ public:
     QWidget* settingsWindow() const { return m_settingsWindow; }
     QWidget* planWindow() const { return m_planWindow; }
     QWidget* shareWindow() const { return m_shareWindow; }
+    QWidget* updateWindow() const { return m_updateWindow; }
 
     // Navigator
     void showMainWindow() override;
@@ -45,19 +56,19 @@ public:
     void openRegisterWindow() override;
     void openAccountWindow(bool nicknameMode) override;
     void openServerSettingsWindow() override;
-    void browseDevice(int itemValue) override;
-    void makeLabels() override;
-    void openPlanWindow() override;
+    void browseDevice(const DeviceEntry& device) override;
+    void makeLabels(const QList<DeviceEntry>& devices) override;
+    void openPlanWindow(const DeviceEntry& device, const QByteArray& deviceText) override;
     void handOffSharedFile() override;
     void exitProgram() override;
 
-    QWidget* updateWindow() const { return m_updateWindow; }
-
+    // Ends the program without asking anything (an update is over).
+    void endProgram();
     // Opens the update window modally; its closing ends the program.
     void openUpdateWindow();
 
     // Destroys, in this order and each only when open: share, register, update, plan,
-    // account and main window.
+    // account and main window. An update that is downloading keeps its window.
     void closeUserWindows();
 
 private:
@@ -66,13 +77,16 @@ private:
     // again once the main window is gone.
     void returnToLogin();
     void onMainWindowDestroyed();
-    void showArchive();
+    void showArchive(const FetchedArchive& archive);
+    void onUploadFailed(const DeviceEntry& device);
+    void onLoginWindowClosing();
     // Hides `window` now and destroys it once no message box is open.
     void retire(QWidget* window);
 
     Client& m_client;
     std::unique_ptr<LoginWindow> m_login;
     QPointer<MainWindow> m_main;
+    bool m_switchingAccount = false; // the main window closes for a switch of account
     // Windows opened after login, and the two that are not closed with them.
     QPointer<QWidget> m_shareWindow;
     QPointer<QWidget> m_registerWindow;

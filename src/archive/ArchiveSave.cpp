@@ -2,68 +2,32 @@
 
 #include "archive/ArchiveLog.h"
 #include "archive/UnsentEdits.h"
-#include "base/Records.h"
-#include "net/Sender.h"
-#include "wire/MessageCodes.h"
-#include "wire/Separators.h"
 
-#include <QFile>
 #include <QSaveFile>
-
-#include <memory>
 
 namespace korvane {
 
-SaveResult SaveArchive(Records& records, Sender& sender, const QByteArray& text)
+std::optional<QByteArray> WriteSavedArchive(const QString& cachePath, const QByteArray& text, QString* error)
 {
-    TransferState& transfer = records.transfer;
-    transfer.closeFile();
-    if (transfer.cachePath.isEmpty())
-        return SaveResult::NotWritten;
-
+    if (cachePath.isEmpty())
+        return std::nullopt;
     // Marked unsent before the file is replaced: a crash between the two leaves the marker on
     // the former file (set aside needlessly at the next download, nothing lost), never the
     // edit without its marker, which the next download would replace unseen.
-    const bool wasUnsent = IsUnsent(transfer.cachePath);
-    transfer.uploadMark = MarkUnsent(transfer.cachePath);
+    const bool wasUnsent = IsUnsent(cachePath);
+    const QByteArray mark = MarkUnsent(cachePath);
     // Written beside and renamed over the cache file: a failure or a crash leaves the former
     // file whole.
-    QSaveFile file(transfer.cachePath);
+    QSaveFile file(cachePath);
     if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit()) {
-        qCWarning(lcArchive) << "archive not saved:" << transfer.cachePath << file.errorString();
+        qCWarning(lcArchive) << "archive not saved:" << cachePath << file.errorString();
         if (!wasUnsent)
-            ClearUnsent(transfer.cachePath);
-        return SaveResult::NotWritten;
+            ClearUnsent(cachePath);
+        if (error)
+            *error = file.errorString();
+        return std::nullopt;
     }
-    auto reader = std::make_unique<QFile>(transfer.cachePath);
-    if (!reader->open(QIODevice::ReadOnly)) {
-        qCWarning(lcArchive) << "saved archive not readable for the upload:" << transfer.cachePath;
-        return SaveResult::NotWritten;
-    }
-    transfer.cacheFile = std::move(reader);
-
-    const CurrentUser& user = records.user;
-    const QByteArray payload = Joined({QByteArray::number(user.permissionLevel), transfer.device.deviceId(),
-                                       transfer.device.deviceNumber(), user.userName});
-    if (!sender.send(code::kUploadBegin, payload)) {
-        qCInfo(lcArchive) << "archive saved locally, upload not announced: not connected";
-        transfer.closeFile();
-        return SaveResult::NotAnnounced;
-    }
-    return SaveResult::Announced;
-}
-
-void ArchiveUploadSent(TransferState& transfer)
-{
-    transfer.confirmPath = transfer.cachePath;
-    transfer.confirmMark = transfer.uploadMark;
-}
-
-void ArchiveUploadConfirmed(TransferState& transfer)
-{
-    ClearUnsentMark(transfer.confirmPath, transfer.confirmMark);
-    transfer.confirmPath.clear();
-    transfer.confirmMark.clear();
+    return mark;
 }
 
 } // namespace korvane

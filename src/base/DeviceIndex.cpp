@@ -3,6 +3,7 @@
 #include "text/FindText.h"
 #include "text/PayloadText.h"
 #include "text/SplitText.h"
+#include "wire/Separators.h"
 
 namespace korvane {
 
@@ -12,10 +13,10 @@ DeviceIndex DeviceIndex::FromReply(QByteArrayView payload)
     const QByteArrayView text = PayloadText(payload);
     index.m_text = text.toByteArray();
     const char* base = index.m_text.constData();
-    const QList<QByteArrayView> lines = SplitText(index.m_text, "\r\n");
+    const QList<QByteArrayView> lines = SplitText(index.m_text, separator::kLine);
     index.m_entries.reserve(lines.size());
     for (QByteArrayView line : lines) {
-        const QList<QByteArrayView> fields = SplitText(line, "\t");
+        const QList<QByteArrayView> fields = SplitText(line, separator::kColumn);
         if (fields.size() != kDeviceFieldCount)
             continue;
         Entry entry;

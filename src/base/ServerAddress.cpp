@@ -1,21 +1,21 @@
 #include "base/ServerAddress.h"
 
-#include "base/ClientState.h"
 #include "base/ConfigFile.h"
+#include "base/Session.h"
 #include "text/TextToInteger.h"
 
 namespace korvane {
 
-void LoadServerAddress(ConfigFile& config, ClientState& state)
+void LoadServerAddress(ConfigFile& config, Session& session)
 {
-    state.serverHost = config.read(config::kServerIp);
-    state.serverPort = TextToInteger(config.read(config::kServerPort));
-    if (state.serverHost.isEmpty())
-        state.serverHost = kDefaultServerHost;
-    if (state.serverPort <= 0)
-        state.serverPort = kDefaultServerPort;
-    config.write(config::kServerIp, state.serverHost);
-    config.write(config::kServerPort, QByteArray::number(state.serverPort));
+    ServerEndpoint server{config.read(config::kServerIp), TextToInteger(config.read(config::kServerPort))};
+    if (server.host.isEmpty())
+        server.host = kDefaultServerHost;
+    if (server.port <= 0)
+        server.port = kDefaultServerPort;
+    config.write(config::kServerIp, server.host);
+    config.write(config::kServerPort, QByteArray::number(server.port));
+    session.setServer(server);
 }
 
 } // namespace korvane

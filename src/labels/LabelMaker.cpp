@@ -1,74 +1,60 @@
 #include "labels/LabelMaker.h"
 
-#include "archive/DeviceFetch.h"
-#include "base/ConfigFile.h"
 #include "base/Prompter.h"
-#include "base/Records.h"
-#include "base/RunDirectory.h"
-#include "labels/LabelFile.h"
-#include "labels/LabelText.h"
-#include "labels/LabelsLog.h"
-#include "labels/PageAddress.h"
-#include "labels/RenderLabel.h"
+#include "labels/LabelRun.h"
 #include "labels/SystemFolderShower.h"
 
 #include <QDir>
 
 namespace korvane {
 
-LabelMaker::LabelMaker(Records& records, DeviceFetch& fetch, const RunDirectory& run, const ConfigFile& config,
-                       Prompter& prompter, QObject* parent)
+LabelMaker::LabelMaker(ArchiveService& archives, const RunDirectory& run, const ConfigFile& config, Prompter& prompter,
+                       QObject* parent)
     : QObject(parent),
-      m_records(records),
-      m_fetch(fetch),
-      m_run(run),
+      m_archives(archives),
+      m_runDirectory(run),
       m_config(config),
       m_prompter(prompter),
       m_systemShower(std::make_unique<SystemFolderShower>()),
       m_shower(m_systemShower.get())
 {}
 
-LabelMaker::~LabelMaker() = default;
-
-void LabelMaker::start()
+LabelMaker::~LabelMaker()
 {
-    m_lastSaved.clear();
-    m_fetch.fetchDevice(0, true);
+    delete m_run.data();
 }
 
-void LabelMaker::makeDeviceLabel(const CellGrid& record)
+void LabelMaker::makeLabels(const QList<DeviceEntry>& devices)
 {
-    const DeviceEntry& device = m_records.transfer.device;
-    const std::optional<QByteArray> text = LabelText(record);
-    if (!text) {
-        // No label for this device; the devices after it stay queued.
-        qCInfo(lcLabels) << "no label: the archive record has fewer than 14 fields";
-        endRun();
+    stop();
+    if (devices.isEmpty())
         return;
-    }
-    const QImage label = RenderLabel(*text, PageAddress(LabelHost(m_config), device.field(DeviceField::QrPage)));
-    const QString path = LabelPath(m_run, device.deviceNumber());
-    QString error;
-    if (!WriteLabelFile(path, label, &error)) {
-        m_records.labelQueue.clear();
-        endRun();
-        m_prompter.show(QStringLiteral(u"二维码标签未能保存：\n%1\n%2").arg(QDir::toNativeSeparators(path), error),
+    auto* run = new LabelRun(devices, m_archives, m_runDirectory, m_config, this);
+    m_run = run;
+    connect(run, &LabelRun::labelSaved, this, &LabelMaker::labelSaved);
+    connect(run, &LabelRun::finished, this, [this, run] { onRunFinished(run); });
+    emit runningChanged(true);
+    run->start();
+}
+
+void LabelMaker::stop()
+{
+    if (m_run)
+        m_run->stop();
+}
+
+void LabelMaker::onRunFinished(LabelRun* run)
+{
+    if (m_run == run)
+        m_run = nullptr;
+    run->deleteLater();
+    emit runningChanged(m_run != nullptr);
+    if (!run->lastSaved().isEmpty())
+        m_shower->showInFolder(run->lastSaved());
+    if (!run->failedPath().isEmpty())
+        m_prompter.show(QStringLiteral(u"二维码标签未能保存：\n%1\n%2")
+                            .arg(QDir::toNativeSeparators(run->failedPath()), run->error()),
                         box::kStop);
-        return;
-    }
-    m_lastSaved = path;
-    emit labelSaved(path);
-    if (!m_records.labelQueue.isEmpty() && m_fetch.fetchDevice(0, true))
-        return;
-    endRun();
-}
-
-void LabelMaker::endRun()
-{
-    if (m_lastSaved.isEmpty())
-        return;
-    const QString shown = std::exchange(m_lastSaved, QString());
-    m_shower->showInFolder(shown);
 }
 
 } // namespace korvane

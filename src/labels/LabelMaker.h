@@ -1,62 +1,59 @@
 #pragma once
 
+#include "base/DeviceIndex.h"
 #include "labels/FolderShower.h"
+#include "labels/LabelRun.h"
 
+#include <QList>
 #include <QObject>
-#include <QString>
+#include <QPointer>
 
 #include <memory>
 
 namespace korvane {
 
-class CellGrid;
+class ArchiveService;
 class ConfigFile;
-class DeviceFetch;
 class Prompter;
 class RunDirectory;
-struct Records;
 
-// Makes the QR labels of the devices waiting in the label queue, one after another: each device
-// is fetched in label mode, its label is drawn from its archive record and saved as a JPEG file
-// in the label folder, and then the next queued device is fetched.
-//
-// The file manager shows the last label once, when the run ends, rather than once per label (a
-// window per label on a run of fifty). A run ends when the queue is empty, at the first device
-// that gets no label (its record is too short; the devices after it stay queued), or when a
-// label cannot be written: the user is told once and the rest of the queue is dropped.
+// The QR label feature: makeLabels starts a run over the devices it is given (see LabelRun).
+// The device list is disabled while a run goes on (runningChanged). The file manager shows the
+// last label once, when the run ends, rather than once per label. A label that cannot be written
+// is told once and ends the run.
 class LabelMaker : public QObject
 {
     Q_OBJECT
 
 public:
-    LabelMaker(Records& records, DeviceFetch& fetch, const RunDirectory& run, const ConfigFile& config,
-               Prompter& prompter, QObject* parent = nullptr);
+    LabelMaker(ArchiveService& archives, const RunDirectory& run, const ConfigFile& config, Prompter& prompter,
+               QObject* parent = nullptr);
     ~LabelMaker() override;
 
-    // Starts a run over the label queue (filled by the device list).
-    void start();
-    // The archive of the device opened last in label mode is loaded; `record` is its archive
-    // record (names in column 0, values in column 1). Makes and saves its label and goes on.
-    void makeDeviceLabel(const CellGrid& record);
+    // Starts a run over `devices`, in this order; a run still going on stops first.
+    void makeLabels(const QList<DeviceEntry>& devices);
+    bool running() const { return m_run != nullptr; }
+    // Stops the run going on, if any.
+    void stop();
 
     // Replaces the file manager (tests); the maker does not own it.
     void setFolderShower(FolderShower& shower) { m_shower = &shower; }
 
 signals:
+    void runningChanged(bool running);
     // A label file was written.
     void labelSaved(const QString& path);
 
 private:
-    void endRun();
+    void onRunFinished(LabelRun* run);
 
-    Records& m_records;
-    DeviceFetch& m_fetch;
-    const RunDirectory& m_run;
+    ArchiveService& m_archives;
+    const RunDirectory& m_runDirectory;
     const ConfigFile& m_config;
     Prompter& m_prompter;
     std::unique_ptr<FolderShower> m_systemShower;
     FolderShower* m_shower;
-    QString m_lastSaved; // the last label of the current run, shown when the run ends
+    QPointer<LabelRun> m_run;
 };
 
 } // namespace korvane

@@ -1,7 +1,10 @@
 #include "labels/LabelText.h"
 
+#include "archive/ArchiveGrids.h"
 #include "archive/CellGrid.h"
 #include "text/Gbk.h"
+#include "wire/ArchiveText.h"
+#include "wire/Separators.h"
 
 namespace korvane {
 
@@ -18,11 +21,21 @@ std::optional<QByteArray> LabelText(const CellGrid& record)
     QByteArray text;
     for (const auto& [caption, row] : lines) {
         if (!text.isEmpty())
-            text += "\r\n";
+            text += separator::kLine;
         text += gbk::encode(caption);
         text += record.cell(row, 1);
     }
     return text;
+}
+
+std::optional<QByteArray> LabelTextOfArchive(const QByteArray& archiveFile)
+{
+    const ArchiveSections sections = ParseArchiveText(archiveFile);
+    // The editor's record grid before a load: one row, a name and a value column.
+    CellGrid record(1, 2);
+    if (const auto& section = sections.part(ArchivePart::Record))
+        FillRecordGrid(*section, record);
+    return LabelText(record);
 }
 
 } // namespace korvane

@@ -14,4 +14,8 @@ class CellGrid;
 // such a device gets no label.
 std::optional<QByteArray> LabelText(const CellGrid& record);
 
+// The same from a device's archive file as it is cached: its record as the archive editor
+// would load it.
+std::optional<QByteArray> LabelTextOfArchive(const QByteArray& archiveFile);
+
 } // namespace korvane

@@ -1,6 +1,6 @@
 #include "net/ConnectionKeeper.h"
 
-#include "base/Records.h"
+#include "base/Session.h"
 #include "net/NetLog.h"
 #include "net/Sender.h"
 #include "net/WaitTimer.h"
@@ -12,12 +12,11 @@ namespace {
 const QString kConnectedText = QStringLiteral(u"连接服务器成功");
 const QString kFailedText = QStringLiteral(u"连接服务器失败");
 const QString kCountdownText = QStringLiteral(u"即将自动登录 ");
-const QString kUserNamePlaceholder = QStringLiteral(u"请输入用户名");
-const QString kPasswordPlaceholder = QStringLiteral(u"请输入密码");
 } // namespace
 
-ConnectionKeeper::ConnectionKeeper(Records& records, Sender& sender, KeeperLink& link, WaitTimer& timer)
-    : m_records(records), m_sender(sender), m_link(link), m_timer(timer)
+ConnectionKeeper::ConnectionKeeper(Session& session, Sender& sender, KeeperLink& link, WaitTimer& timer,
+                                   QObject* parent)
+    : QObject(parent), m_session(session), m_sender(sender), m_link(link), m_timer(timer)
 {}
 
 void ConnectionKeeper::start()
@@ -77,14 +76,13 @@ void ConnectionKeeper::waitThen(int ms, Step next)
 
 void ConnectionKeeper::showStatus(const QString& text)
 {
-    if (m_view)
-        m_view->setStatusText(text);
+    emit statusTextChanged(text);
 }
 
 void ConnectionKeeper::logConnectResult(bool connected)
 {
-    const ClientState& state = m_records.state;
-    const QString server = gbk::decode(state.serverHost) + u':' + QString::number(state.serverPort);
+    const ServerEndpoint& endpoint = m_session.server();
+    const QString server = gbk::decode(endpoint.host) + u':' + QString::number(endpoint.port);
     if (connected) {
         if (m_failedAttempts > 0)
             qCInfo(lcNet).noquote() << "server" << server << "reachable again after" << m_failedAttempts
@@ -102,36 +100,31 @@ void ConnectionKeeper::logConnectResult(bool connected)
 
 bool ConnectionKeeper::autoLoginWanted() const
 {
-    if (!m_view || !m_records.state.connected || !m_view->autoLoginTicked())
-        return false;
-    const QString user = m_view->userNameText();
-    const QString password = m_view->passwordText();
-    return !user.isEmpty() && user != kUserNamePlaceholder && !password.isEmpty() && password != kPasswordPlaceholder;
+    return m_session.connected() && m_autoLogin && m_autoLogin->autoLoginWanted();
 }
 
 void ConnectionKeeper::run(Step step)
 {
-    ClientState& state = m_records.state;
     switch (step) {
     case Step::Connect: {
         const int generation = m_generation;
-        m_link.connectTo(state.serverHost, state.serverPort, [this, generation](bool connected) {
+        const ServerEndpoint endpoint = m_session.server();
+        m_link.connectTo(endpoint.host, endpoint.port, [this, generation](bool connected) {
             if (generation != m_generation)
                 return;
-            m_records.state.connected = connected;
+            m_session.setConnected(connected);
             logConnectResult(connected);
             advance(Step::Version);
         });
         return;
     }
     case Step::Version:
-        if (!state.versionChecked)
+        if (!m_session.versionChecked())
             m_sender.send(code::kVersion, {});
         return advance(Step::Status);
     case Step::Status:
-        showStatus(state.connected ? kConnectedText : kFailedText);
-        if (m_view)
-            m_view->setStatusPicture(state.connected ? StatusPicture::Connected : StatusPicture::NotConnected);
+        showStatus(m_session.connected() ? kConnectedText : kFailedText);
+        emit statusPictureChanged(m_session.connected() ? StatusPicture::Connected : StatusPicture::NotConnected);
         return advance(Step::AutoLogin);
     case Step::AutoLogin:
         if (!autoLoginWanted())
@@ -145,17 +138,14 @@ void ConnectionKeeper::run(Step step)
         showStatus(kCountdownText + u'1');
         return waitThen(500, Step::Login);
     case Step::Login:
-        if (!state.loggedIn && m_view) {
-            m_records.user.userName = gbk::encode(m_view->userNameText());
-            m_records.user.password = gbk::encode(m_view->passwordText());
-            m_sender.send(code::kLogin, m_records.user.userName + "\r\n" + m_records.user.password);
-        }
+        if (m_autoLogin)
+            m_autoLogin->logInAutomatically();
         showStatus(kConnectedText);
         return advance(Step::FinalWait);
     case Step::FinalWait:
         return waitThen(1000, Step::EndPass);
     case Step::EndPass:
-        if (state.connected) {
+        if (m_session.connected()) {
             m_state = State::Finished;
             return;
         }

@@ -3,6 +3,7 @@
 #include "net/StatusPicture.h"
 
 #include <QByteArray>
+#include <QObject>
 #include <QString>
 
 #include <functional>
@@ -10,19 +11,20 @@
 namespace korvane {
 
 class Sender;
+class Session;
 class WaitTimer;
-struct Records;
 
-// What the keeper reads from and shows in the login window.
-class KeeperView
+// What the keeper needs of the account for an automatic login. It knows no window: the account
+// session keeps what the login form holds.
+class AutoLogin
 {
 public:
-    virtual ~KeeperView() = default;
-    virtual void setStatusText(const QString& text) = 0;
-    virtual void setStatusPicture(StatusPicture picture) = 0;
-    virtual QString userNameText() const = 0;
-    virtual QString passwordText() const = 0;
-    virtual bool autoLoginTicked() const = 0;
+    virtual ~AutoLogin() = default;
+    // Automatic login is ticked and the form holds a user name and a password (neither empty
+    // nor its placeholder).
+    virtual bool autoLoginWanted() const = 0;
+    // Sends "登录" with the form's user name and password, unless a user is logged in already.
+    virtual void logInAutomatically() = 0;
 };
 
 // Starts a connection attempt and reports its result once.
@@ -43,8 +45,10 @@ public:
 //
 // Logging (category korvane.net): the first failed connect of an outage is a warning, the
 // retries are debug messages, and the connect that ends it is an information.
-class ConnectionKeeper
+class ConnectionKeeper : public QObject
 {
+    Q_OBJECT
+
 public:
     enum class State {
         NotStarted,
@@ -53,9 +57,9 @@ public:
         Finished
     };
 
-    ConnectionKeeper(Records& records, Sender& sender, KeeperLink& link, WaitTimer& timer);
+    ConnectionKeeper(Session& session, Sender& sender, KeeperLink& link, WaitTimer& timer, QObject* parent = nullptr);
 
-    void setView(KeeperView* view) { m_view = view; }
+    void setAutoLogin(AutoLogin* autoLogin) { m_autoLogin = autoLogin; }
 
     State state() const { return m_state; }
 
@@ -67,6 +71,11 @@ public:
     void resume();
     // What a lost connection does: resume when suspended, start again when finished.
     void wake();
+
+signals:
+    // What the login window shows of the connection.
+    void statusTextChanged(const QString& text);
+    void statusPictureChanged(korvane::StatusPicture picture);
 
 private:
     enum class Step {
@@ -90,11 +99,11 @@ private:
     // server that is down does not fill the terminal; the reconnection once.
     void logConnectResult(bool connected);
 
-    Records& m_records;
+    Session& m_session;
     Sender& m_sender;
     KeeperLink& m_link;
     WaitTimer& m_timer;
-    KeeperView* m_view = nullptr;
+    AutoLogin* m_autoLogin = nullptr;
 
     State m_state = State::NotStarted;
     bool m_parked = false; // suspended at a step boundary, waiting to run m_parkedStep

@@ -7,7 +7,7 @@
 
 namespace korvane {
 
-Dispatcher::Dispatcher(Message& lastMessage) : m_lastMessage(lastMessage)
+Dispatcher::Dispatcher()
 {
     using namespace code;
     // The order in which arrivals are compared.
@@ -15,7 +15,7 @@ Dispatcher::Dispatcher(Message& lastMessage) : m_lastMessage(lastMessage)
                              kVersion,    kUpdate,    kUpdatePiece, kUpdateDone,  kUpdateError,    kRead,
                              kFileBegin,  kFilePiece, kFileDone,    kUploadPiece, kPlanFetch,      kPlanSave,
                              kSharePiece, kShareDone, kShareUsers,  kPlanUsers,   kShareMessage,   kArchiveTaken})
-        m_routes.append({c, {}});
+        m_routes.append({c.toByteArray(), {}});
 }
 
 Dispatcher::Route* Dispatcher::find(QByteArrayView code)
@@ -27,17 +27,30 @@ Dispatcher::Route* Dispatcher::find(QByteArrayView code)
     return nullptr;
 }
 
-void Dispatcher::on(QByteArrayView code, Handler handler)
+const Dispatcher::Route* Dispatcher::find(QByteArrayView code) const
 {
-    if (Route* route = find(code))
-        route->handler = std::move(handler);
-    else
-        qCWarning(lcNet) << "no route for code" << gbk::decode(code);
+    return const_cast<Dispatcher*>(this)->find(code);
 }
 
-void Dispatcher::beforeFileDone(std::function<void()> step)
+bool Dispatcher::on(QByteArrayView code, Handler handler)
 {
-    m_beforeFileDone.append(std::move(step));
+    Route* route = find(code);
+    if (!route) {
+        m_routes.append({code.toByteArray(), {}});
+        route = &m_routes.last();
+    }
+    if (route->handler) {
+        qCCritical(lcNet).noquote() << "a second handler for" << gbk::decode(code) << "was refused";
+        return false;
+    }
+    route->handler = std::move(handler);
+    return true;
+}
+
+bool Dispatcher::handles(QByteArrayView code) const
+{
+    const Route* route = find(code);
+    return route && route->handler;
 }
 
 void Dispatcher::dispatch(QByteArrayView block)
@@ -47,23 +60,17 @@ void Dispatcher::dispatch(QByteArrayView block)
 
 void Dispatcher::dispatchMessage(const QByteArray& bytes)
 {
-    m_lastMessage = SplitMessage(bytes);
-    // A copy: a handler that waits in a modal loop may see the last message replaced.
-    const Message message = m_lastMessage;
+    const Message message = SplitMessage(bytes);
     if (message.code.size() != 4)
         return;
     qCDebug(lcWire).noquote() << "arrival" << gbk::decode(message.code) << "payload" << message.payload.size()
                               << "bytes";
-    Route* route = find(message.code);
-    if (!route)
+    // A copy of the handler: one that waits in a modal loop may see routes added meanwhile.
+    const Route* route = find(message.code);
+    if (!route || !route->handler)
         return;
-    if (message.code == code::kFileDone) {
-        for (const auto& step : m_beforeFileDone)
-            step();
-        route = find(code::kRead);
-    }
-    if (route->handler)
-        route->handler(message);
+    const Handler handler = route->handler;
+    handler(message);
 }
 
 } // namespace korvane

@@ -1,6 +1,6 @@
 #include "net/SocketSender.h"
 
-#include "base/ClientState.h"
+#include "base/Session.h"
 #include "net/Connection.h"
 #include "net/NetLog.h"
 #include "text/Gbk.h"
@@ -8,12 +8,13 @@
 
 namespace korvane {
 
-SocketSender::SocketSender(Connection& connection, const ClientState& state) : m_connection(connection), m_state(state)
+SocketSender::SocketSender(Connection& connection, const Session& session)
+    : m_connection(connection), m_session(session)
 {}
 
 bool SocketSender::send(QByteArrayView code, QByteArrayView payload)
 {
-    if (m_state.ending)
+    if (m_session.ending())
         return false;
     QByteArray message;
     message.reserve(code.size() + payload.size());

@@ -5,7 +5,7 @@
 namespace korvane {
 
 class Connection;
-struct ClientState;
+class Session;
 
 // SendToServer: packs code + payload into one block and writes it to the connection. Sends
 // nothing once the program is ending. All sends run on the GUI thread, so blocks never
@@ -13,12 +13,12 @@ struct ClientState;
 class SocketSender : public Sender
 {
 public:
-    SocketSender(Connection& connection, const ClientState& state);
+    SocketSender(Connection& connection, const Session& session);
     bool send(QByteArrayView code, QByteArrayView payload) override;
 
 private:
     Connection& m_connection;
-    const ClientState& m_state;
+    const Session& m_session;
 };
 
 } // namespace korvane

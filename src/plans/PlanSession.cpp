@@ -1,6 +1,6 @@
 #include "plans/PlanSession.h"
 
-#include "base/Records.h"
+#include "base/Session.h"
 #include "net/Dispatcher.h"
 #include "net/Sender.h"
 #include "plans/PlanPayloads.h"
@@ -9,8 +9,11 @@
 
 namespace korvane {
 
-PlanSession::PlanSession(Records& records, Dispatcher& dispatcher, Sender& sender, QObject* parent)
-    : QObject(parent), m_records(records), m_sender(sender)
+PlanSession::PlanSession(const Session& session, Sender& sender, QObject* parent)
+    : QObject(parent), m_session(session), m_sender(sender)
+{}
+
+void PlanSession::installRoutes(Dispatcher& dispatcher)
 {
     dispatcher.on(code::kPlanFetch, [this](const Message& m) {
         if (m_open)
@@ -44,12 +47,12 @@ void PlanSession::close(int opening)
 
 void PlanSession::fetch()
 {
-    m_sender.send(code::kPlanFetch, PlanFetchPayload(m_records.user.userName, m_deviceText));
+    m_sender.send(code::kPlanFetch, PlanFetchPayload(m_session.user().userName, m_deviceText));
 }
 
 void PlanSession::save(const QList<PlanRow>& rows)
 {
-    m_sender.send(code::kPlanSave, PlanSavePayload(m_records.user.userName, m_deviceText, rows));
+    m_sender.send(code::kPlanSave, PlanSavePayload(m_session.user().userName, m_deviceText, rows));
 }
 
 void PlanSession::requestUsers()

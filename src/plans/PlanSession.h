@@ -13,7 +13,7 @@ namespace korvane {
 
 class Dispatcher;
 class Sender;
-struct Records;
+class Session;
 
 // The protocol state of the plan editor: the plan of one device fetched ("计取") and saved
 // ("计添"), and the user list of the people chooser ("用一"). The editor opens and closes the
@@ -23,7 +23,10 @@ class PlanSession : public QObject
     Q_OBJECT
 
 public:
-    PlanSession(Records& records, Dispatcher& dispatcher, Sender& sender, QObject* parent = nullptr);
+    PlanSession(const Session& session, Sender& sender, QObject* parent = nullptr);
+
+    // Routes "计取", "计添" and "用一".
+    void installRoutes(Dispatcher& dispatcher);
 
     // The editor opened for `deviceText`: replies are taken from now on, and "计取" is sent.
     // Returns the opening's number, which closes it.
@@ -53,7 +56,7 @@ signals:
     void usersArrived(const QList<QByteArray>& names);
 
 private:
-    Records& m_records;
+    const Session& m_session;
     Sender& m_sender;
     QByteArray m_deviceText;
     bool m_open = false;

@@ -13,20 +13,19 @@ struct BatchScriptNames
     std::string fileName;  // the executable's file name
 };
 
-// The batch script that waits a moment, deletes the old executable, renames "up.tem" to its
-// name, starts it and deletes itself: eight lines joined by CR LF. The placeholders are
-// replaced in order, each at its first occurrence. A name on the "del" line that still has a
-// blank or another character cmd.exe splits or interprets (no short form exists) is quoted, so
-// that the line deletes that file and no other.
+// The batch script that waits until the old executable can be deleted (the client has ended;
+// two minutes at the most), then renames "up.tem" to its name, starts it and deletes itself;
+// lines joined by CR LF. Every name is quoted, so that a line names that file and no other.
 std::string FillBatchTemplate(const BatchScriptNames& names);
 
 // `text` as one single-quoted word of a POSIX shell.
 std::string ShellQuote(std::string_view text);
 
-// The POSIX restart script: it waits until process `processId` has ended, renames
-// `replacement` over `executable` (one rename in the same folder, so the executable is never
-// missing or torn), starts it in `workingDirectory` and removes itself (`script`).
+// The POSIX restart script: it waits until process `processId` has ended (two minutes at the
+// most), renames `replacement` over `executable` (one rename in the same folder, so the
+// executable is never missing or torn), starts it in `workingDirectory`, and removes what is
+// left: the replacement when the rename failed, the downloaded `staging` file and itself.
 std::string PosixRestartScript(long processId, std::string_view workingDirectory, std::string_view replacement,
-                               std::string_view executable, std::string_view script);
+                               std::string_view executable, std::string_view staging, std::string_view script);
 
 } // namespace korvane::platform

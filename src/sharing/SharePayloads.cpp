@@ -5,23 +5,14 @@
 #include "wire/Separators.h"
 
 namespace korvane {
-namespace {
-
-QByteArray Join(const QList<QByteArray>& fields)
-{
-    return fields.join(separator::kField.toByteArray());
-}
-
-} // namespace
-
 QByteArray ShareBeginPayload(const QByteArray& userName, const QByteArray& fileName)
 {
-    return Join({userName, fileName});
+    return Joined({userName, fileName});
 }
 
 QByteArray ShareDonePayload(const QByteArray& userName, const QByteArray& digest, const QByteArray& path)
 {
-    return Join({userName, digest, path});
+    return Joined({userName, digest, path});
 }
 
 std::optional<QByteArray> ParseShareResult(QByteArrayView payload)
@@ -45,7 +36,7 @@ QList<QByteArray> ParseShareUsers(QByteArrayView payload)
 QByteArray ShareMessagePayload(const QByteArray& userName, const QByteArray& recipients, const QByteArray& content,
                                const QByteArray& fileId, const QByteArray& nickname)
 {
-    return Join({userName, recipients, content, fileId, nickname});
+    return Joined({userName, recipients, content, fileId, nickname});
 }
 
 } // namespace korvane

@@ -1,28 +1,37 @@
 #include "sharing/ShareSession.h"
 
 #include "base/ConfigFile.h"
-#include "base/Records.h"
+#include "base/Session.h"
 #include "net/Dispatcher.h"
 #include "net/Sender.h"
-#include "sharing/ChunkPump.h"
+#include "sharing/ShareHandOff.h"
 #include "sharing/SharePayloads.h"
 #include "text/Gbk.h"
 #include "text/PayloadText.h"
 #include "wire/MessageCodes.h"
 
-#include <QFile>
 #include <QFileInfo>
 
 namespace korvane {
 
-ShareSession::ShareSession(Records& records, ConfigFile& config, Dispatcher& dispatcher, Sender& sender,
-                           QObject* parent)
-    : QObject(parent), m_records(records), m_config(config), m_sender(sender)
+ShareSession::ShareSession(const Session& session, ConfigFile& config, Sender& sender, QObject* parent)
+    : QObject(parent), m_session(session), m_config(config), m_sender(sender)
+{}
+
+ShareSession::~ShareSession()
 {
-    dispatcher.on(code::kSharePiece, [this](const Message&) { pump(); });
+    delete m_handOff.data();
+}
+
+void ShareSession::installRoutes(Dispatcher& dispatcher)
+{
+    dispatcher.on(code::kSharePiece, [this](const Message&) {
+        if (m_handOff)
+            m_handOff->onPull(m_sender);
+    });
     dispatcher.on(code::kShareDone, [this](const Message& m) {
-        if (m_open)
-            onUploadResult(PayloadText(m.payload).toByteArray());
+        if (m_handOff)
+            m_handOff->onResult(m.payload);
     });
     dispatcher.on(code::kShareUsers, [this](const Message& m) {
         if (m_open)
@@ -46,58 +55,54 @@ void ShareSession::close(int opening)
         m_open = false;
 }
 
+QString ShareSession::pendingHandedFile() const
+{
+    const QString file = gbk::decode(m_config.read(config::kHandedFile));
+    return !file.isEmpty() && QFileInfo(file).isFile() ? file : QString();
+}
+
+void ShareSession::forgetHandedFile()
+{
+    m_config.write(config::kHandedFile, "");
+}
+
 void ShareSession::takeHandedFile()
 {
     const QString path = gbk::decode(m_config.read(config::kHandedFile));
-    m_config.write(config::kHandedFile, "");
+    forgetHandedFile();
     const QFileInfo info(path);
     if (path.isEmpty() || !info.isFile() || info.fileName().isEmpty())
         return;
 
-    ShareUpload& upload = m_records.shareUpload;
-    upload.closeFile();
-    auto file = std::make_unique<QFile>(path);
-    const bool opened = file->open(QIODevice::ReadOnly);
-    if (opened)
-        upload.file = std::move(file);
-    upload.path = path;
-    m_sent = 0;
-    m_size = opened ? upload.file->size() : 0;
+    if (m_handOff)
+        m_handOff->deleteLater();
+    auto* handOff = new ShareHandOff(path, m_session.user().userName, this);
+    m_handOff = handOff;
+    connect(handOff, &ShareHandOff::progressed, this, &ShareSession::progress);
+    connect(handOff, &ShareHandOff::succeeded, this, [this](const QByteArray& fileId) {
+        if (!m_open)
+            return;
+        emit uploadSucceeded(fileId);
+        m_sender.send(code::kShareUsers, {});
+    });
+    connect(handOff, &ShareHandOff::failed, this, [this] {
+        if (m_open)
+            emit uploadFailed();
+    });
+    const bool opened = handOff->begin(m_sender);
     emit fileHanded(path, opened);
-    if (opened)
-        m_sender.send(code::kShareBegin, ShareBeginPayload(m_records.user.userName, gbk::encode(info.fileName())));
-}
-
-void ShareSession::pump()
-{
-    ShareUpload& upload = m_records.shareUpload;
-    const QByteArray userName = m_records.user.userName;
-    const QByteArray path = gbk::encode(upload.path);
-    const PullAnswer answer =
-        AnswerUploadPull({upload.file, upload.path, code::kSharePiece, code::kShareDone,
-                          [&](const QByteArray& digest) { return ShareDonePayload(userName, digest, path); }},
-                         m_sender);
-    if (answer == PullAnswer::Piece) {
-        m_sent = upload.file->pos();
-        emit progress(m_sent, m_size);
-    } else if (answer == PullAnswer::End) {
-        upload.path.clear();
-    }
-}
-
-void ShareSession::onUploadResult(const QByteArray& payload)
-{
-    const std::optional<QByteArray> fileId = ParseShareResult(payload);
-    if (!fileId)
-        return;
-    emit uploadSucceeded(*fileId);
-    m_sender.send(code::kShareUsers, {});
 }
 
 void ShareSession::sendMessage(const QByteArray& recipients, const QByteArray& content, const QByteArray& fileId)
 {
-    const CurrentUser& user = m_records.user;
+    const CurrentUser& user = m_session.user();
     m_sender.send(code::kShareMessage, ShareMessagePayload(user.userName, recipients, content, fileId, user.nickname));
+}
+
+void ShareSession::onConnectionLost()
+{
+    if (m_handOff)
+        m_handOff->fail();
 }
 
 } // namespace korvane

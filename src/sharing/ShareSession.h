@@ -1,8 +1,11 @@
 #pragma once
 
+#include "sharing/ShareHandOff.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 namespace korvane {
@@ -10,19 +13,22 @@ namespace korvane {
 class ConfigFile;
 class Dispatcher;
 class Sender;
-struct Records;
+class Session;
 
-// The protocol state of sharing: the hand-off receiver (TakeHandedFile), the share upload
-// answering the server's pulls ("一传", ending with "一完"), the upload result, the user list
-// ("企用") and the share message ("企消"). The share window opens and closes the session; the
-// replies meant for the window are dropped while it is closed, the upload goes on regardless.
+// The sharing feature: the hand-off receiver (TakeHandedFile), the share upload of each handed
+// file (a ShareHandOff of its own), the user list ("企用") and the share message ("企消"). The
+// share window opens and closes the session; the replies meant for the window are dropped while
+// it is closed, an upload goes on regardless.
 class ShareSession : public QObject
 {
     Q_OBJECT
 
 public:
-    ShareSession(Records& records, ConfigFile& config, Dispatcher& dispatcher, Sender& sender,
-                 QObject* parent = nullptr);
+    ShareSession(const Session& session, ConfigFile& config, Sender& sender, QObject* parent = nullptr);
+    ~ShareSession() override;
+
+    // Routes "一传", "一完", "企用" and "企消".
+    void installRoutes(Dispatcher& dispatcher);
 
     // The share window opened: its replies are taken from now on. Returns the opening's number,
     // which closes it.
@@ -31,37 +37,46 @@ public:
     void close(int opening);
     bool isOpen() const { return m_open; }
 
+    // A file a second start stored in "exfile" that has not been taken yet.
+    QString pendingHandedFile() const;
+    // Forgets it: "exfile" is emptied.
+    void forgetHandedFile();
+
     // Takes the file stored in "exfile": clears the key first, whatever follows; then, for an
-    // existing file, replaces the share upload with it (closing the file of one still running),
-    // shows its path and, when it could be opened, sends "一备" with the file name.
+    // existing file, a new hand-off takes the place of the one before (whose upload is
+    // abandoned) and, when the file can be read, sends "一备" with the file name.
     void takeHandedFile();
-    // Answers one "一传" pull; a pull while no shared file is open is ignored.
-    void pump();
+    // The hand-off in progress or done last, if any.
+    const ShareHandOff* currentHandOff() const { return m_handOff; }
+
     // Sends "企消": sender, recipients, message, file identifier and nickname.
     void sendMessage(const QByteArray& recipients, const QByteArray& content, const QByteArray& fileId);
 
+    // The connection was lost: an upload in progress ends.
+    void onConnectionLost();
+
 signals:
-    // The handed file's full path, shown in the window; `opened` false when it cannot be read.
+    // A new file was handed over: its full path; `opened` false when it cannot be read. What the
+    // window showed of an earlier file is no longer its.
     void fileHanded(const QString& path, bool opened);
     // Bytes of the shared file sent so far, of `size`.
     void progress(qint64 sent, qint64 size);
-    // "一完" reported success with this identifier; "企用" has been sent.
+    // The server took the handed file with this identifier; "企用" has been sent.
     void uploadSucceeded(const QByteArray& fileId);
+    // The server did not take the handed file, or the connection was lost on the way.
+    void uploadFailed();
     // "企用": the names to choose from, in the server's order, without "@all".
     void usersArrived(const QList<QByteArray>& names);
     // "企消": the server's text for the user.
     void messageAnswered(const QByteArray& text);
 
 private:
-    void onUploadResult(const QByteArray& payload);
-
-    Records& m_records;
+    const Session& m_session;
     ConfigFile& m_config;
     Sender& m_sender;
+    QPointer<ShareHandOff> m_handOff;
     bool m_open = false;
     int m_opening = 0;
-    qint64 m_sent = 0;
-    qint64 m_size = 0;
 };
 
 } // namespace korvane

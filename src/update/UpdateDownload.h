@@ -7,6 +7,7 @@
 
 namespace korvane {
 
+class Dispatcher;
 class Prompter;
 class RunDirectory;
 class Sender;
@@ -26,6 +27,9 @@ class UpdateDownload : public QObject
 public:
     UpdateDownload(const RunDirectory& run, Sender& sender, Prompter& prompter, QObject* parent = nullptr);
 
+    // Routes "更新", "传送", "更完" and "更错".
+    void installRoutes(Dispatcher& dispatcher);
+
     // The executable the update replaces (the running one unless a test says otherwise).
     void setExecutable(const QString& path) { m_executable = path; }
     // The client was installed by the package manager, which alone may replace it: an update
@@ -38,6 +42,9 @@ public:
     // client asks for nothing: it says to use the package manager, and the update is over.
     void request();
     bool active() const { return m_active; }
+    // Asks again for a download that is active (the connection was lost and is back): the
+    // download starts over from its first piece, in the same window, without asking the user.
+    void requestAgain();
     // The reply handlers.
     void onStart(QByteArrayView payload);
     void onPiece(QByteArrayView payload);
@@ -62,7 +69,7 @@ signals:
 
 private:
     // Hands the checked download to the restart script; says why when it cannot.
-    void restart();
+    void replaceProgram();
 
     const RunDirectory& m_run;
     Sender& m_sender;

@@ -76,6 +76,8 @@ int MessageBoxPrompter::ask(const QString& text, int flags)
 {
     const ButtonSet set = buttonsFor(flags);
     QMessageBox message(iconFor(flags), QStringLiteral("Korvane"), text, set.buttons, QApplication::activeWindow());
+    // Texts come from the server and from other users: they are shown, never read as markup.
+    message.setTextFormat(Qt::PlainText);
     message.setDefaultButton(set.defaultButton);
     if (flags & box::kForeground) {
         message.setWindowFlag(Qt::WindowStaysOnTopHint);

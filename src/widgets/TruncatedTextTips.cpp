@@ -1,5 +1,7 @@
 #include "widgets/TruncatedTextTips.h"
 
+#include "widgets/PlainText.h"
+
 #include <QAbstractItemView>
 #include <QHelpEvent>
 #include <QStyle>
@@ -38,7 +40,7 @@ bool TruncatedTextTips::eventFilter(QObject* watched, QEvent* event)
     const QModelIndex index = m_view->indexAt(help->pos());
     if (!isTruncated(m_view, index))
         return false; // the view's own tooltips, if any
-    QToolTip::showText(help->globalPos(), index.data(Qt::DisplayRole).toString(), m_view->viewport(),
+    QToolTip::showText(help->globalPos(), PlainToolTip(index.data(Qt::DisplayRole).toString()), m_view->viewport(),
                        m_view->visualRect(index));
     return true;
 }

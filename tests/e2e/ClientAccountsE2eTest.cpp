@@ -2,7 +2,7 @@
 // log in again.
 #include "ClientUiFixture.h"
 #include "ServerProcess.h"
-#include "browser/ui/MainWindow.h"
+#include "ui/browser/MainWindow.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -36,9 +36,9 @@ private slots:
         e2e::ServerProcess server;
         QVERIFY2(server.start(), qPrintable(server.error()));
         ClientUi ui(server.port());
-        QVERIFY(ui.login->startUp({}));
+        QVERIFY(ui.windows->start({}));
         ui.login->show();
-        QTRY_VERIFY_WITH_TIMEOUT(ui.client->records.state.connected, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(ui.client->session.connected(), 10000);
 
         // Register through the registration window.
         QTest::mouseClick(ui.find<QWidget>(ui.login, QStringLiteral(u"透明标签2")), Qt::LeftButton);
@@ -52,12 +52,12 @@ private slots:
         QTRY_VERIFY(!ui.windows->registerWindow());
         QCOMPARE(ui.login->userNameText(), QStringLiteral("newcomer"));
         QTRY_COMPARE_WITH_TIMEOUT(ui.prompter.shown().size(), 1, 10000); // the server's notice
-        QVERIFY(ui.client->records.state.credentialsChanged);
+        QVERIFY(ui.client->account.formChanged());
 
         // Log in with the new account.
         logIn(ui, QStringLiteral("newcomer"), QStringLiteral("first-pw1"));
         QTRY_VERIFY_WITH_TIMEOUT(ui.windows->main(), 10000);
-        QCOMPARE(ui.client->records.user.nickname, gbk::encode(u"新同事"));
+        QCOMPARE(ui.client->session.user().nickname, gbk::encode(u"新同事"));
 
         // Change the password through the account window.
         ui.windows->main()->findChild<QAction*>(QStringLiteral(u"修改密码(&P)"))->trigger();
@@ -74,7 +74,7 @@ private slots:
         QTRY_VERIFY(ui.login->isVisible());
 
         // The keeper connects anew; the new password logs in, the old one no longer does.
-        QTRY_VERIFY_WITH_TIMEOUT(ui.client->records.state.connected, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(ui.client->session.connected(), 10000);
         logIn(ui, QStringLiteral("newcomer"), QStringLiteral("first-pw1"));
         QTRY_VERIFY_WITH_TIMEOUT(ui.prompter.shown().size() >= 3, 10000); // refused with a notice
         QVERIFY(!ui.windows->main());

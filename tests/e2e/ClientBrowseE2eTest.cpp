@@ -1,7 +1,7 @@
 // The real client's tree and device list against the real server's demo organization.
 #include "ClientUiFixture.h"
 #include "ServerProcess.h"
-#include "browser/ui/MainWindow.h"
+#include "ui/browser/MainWindow.h"
 #include "widgets/PartStatusBar.h"
 #include "wire/MessageCodes.h"
 
@@ -23,14 +23,14 @@ private slots:
         e2e::ServerProcess server;
         QVERIFY2(server.start(), qPrintable(server.error()));
         ClientUi ui(server.port());
-        QVERIFY(ui.login->startUp({}));
-        QTRY_VERIFY_WITH_TIMEOUT(ui.client->records.state.connected, 10000);
+        QVERIFY(ui.windows->start({}));
+        QTRY_VERIFY_WITH_TIMEOUT(ui.client->session.connected(), 10000);
         ui.login->findChild<QLineEdit*>(QStringLiteral(u"编辑框_用户名"))->setText(QStringLiteral("dept01"));
         ui.login->findChild<QLineEdit*>(QStringLiteral(u"编辑框_密码"))->setText(QStringLiteral("korvane1"));
         ui.login->login();
         QTRY_VERIFY_WITH_TIMEOUT(ui.windows->main(), 10000);
         MainWindow* main = ui.windows->main();
-        QCOMPARE(ui.client->records.user.permissionLevel, 10000);
+        QCOMPARE(ui.client->session.user().permissionLevel, 10000);
 
         auto* tree = main->findChild<QTreeWidget*>(QStringLiteral(u"树型框1"));
         auto node = [&](const QString& caption) -> QTreeWidgetItem* {
@@ -45,7 +45,7 @@ private slots:
         tree->setCurrentItem(node(QStringLiteral(u"锅炉车间")));
         QTRY_VERIFY_WITH_TIMEOUT(list->model()->rowCount() > 0, 10000);
         const int devices = list->model()->rowCount();
-        QCOMPARE(ui.client->records.deviceIndex.size(), devices);
+        QCOMPARE(ui.client->session.deviceIndex().size(), devices);
         auto* bar = main->findChild<PartStatusBar*>(QStringLiteral(u"状态条1"));
         QCOMPARE(bar->partText(0), QStringLiteral(u"索引数据共： %1 个").arg(devices));
 
@@ -65,10 +65,10 @@ private slots:
         QCOMPARE(list->model()->rowCount(), 0);
         // A version check asked now is answered after anything the server would have said to a
         // request: its box comes next, with no refusal notice from the server before it.
-        ui.client->sender.send(code::kVersion, {});
+        ui.client->versionCheck.checkNow();
         QTRY_COMPARE_WITH_TIMEOUT(ui.prompter.shown().size(), shownBefore + 2, 10000);
         QCOMPARE(ui.prompter.shown().last().text, QStringLiteral(u"提示：当前版本为最新版本"));
-        QCOMPARE(ui.client->records.deviceIndex.size(), devices); // the last index stays
+        QCOMPARE(ui.client->session.deviceIndex().size(), devices); // the last index stays
     }
 };
 

@@ -12,12 +12,12 @@
 #include "StoredData.h"
 #include "TestClient.h"
 #include "archive/UnsentEdits.h"
-#include "archive/ui/ArchiveGridModel.h"
-#include "archive/ui/ArchiveGridView.h"
-#include "archive/ui/ArchiveWindow.h"
-#include "browser/ui/DeviceListPane.h"
 #include "text/DigestText.h"
 #include "text/SplitText.h"
+#include "ui/archive/ArchiveGridModel.h"
+#include "ui/archive/ArchiveGridView.h"
+#include "ui/archive/ArchiveWindow.h"
+#include "ui/browser/DeviceListPane.h"
 #include "wire/ArchiveText.h"
 #include "wire/MessageCodes.h"
 #include "wire/PackedBlock.h"
@@ -49,15 +49,9 @@ class ClientFaultyLinkE2eTest : public QObject
         auto* view = window->findChild<ArchiveGridView*>(QStringLiteral(u"高表1"));
         return view ? view->gridModel() : nullptr;
     }
-    // What the server serves for the device now, asked on a connection of its own (no link).
     static QByteArray servedArchive(quint16 port, const DeviceEntry& device)
     {
-        e2e::TestClient direct(port);
-        if (direct.login("admin01", "korvane1").size() != 3)
-            return "(login failed)";
-        const e2e::Download download =
-            e2e::DownloadArchive(direct, device.deviceId().toLongLong(), device.deviceNumber(), "admin01");
-        return download.complete ? download.content : QByteArray("(download incomplete)");
+        return e2e::ServedArchive(port, device.deviceId().toLongLong(), device.deviceNumber());
     }
     // The bytes that go towards the client when the server answers a download of `content`.
     static qint64 downloadWireSize(const QByteArray& content)
@@ -109,11 +103,11 @@ class ClientFaultyLinkE2eTest : public QObject
     // logs in again.
     static MainWindow* backAtTheLoginWindowAndIn(ClientUi& ui)
     {
-        if (!QTest::qWaitFor([&] { return !ui.client->records.state.connected; }, 20000))
+        if (!QTest::qWaitFor([&] { return !ui.client->session.connected(); }, 20000))
             return nullptr;
         if (!QTest::qWaitFor([&] { return !ui.windows->main() && ui.login->isVisible(); }, 20000))
             return nullptr;
-        if (!QTest::qWaitFor([&] { return ui.client->records.state.connected; }, 30000))
+        if (!QTest::qWaitFor([&] { return ui.client->session.connected(); }, 30000))
             return nullptr;
         return LogInAndOpenDemoUnit(ui);
     }
@@ -125,19 +119,19 @@ private slots:
         QVERIFY2(server.start(), qPrintable(server.error()));
         FaultyLink link(server.port());
         ClientUi ui(link.port());
-        QVERIFY(ui.login->startUp({}));
-        QTRY_VERIFY_WITH_TIMEOUT(ui.client->records.state.connected, 20000);
+        QVERIFY(ui.windows->start({}));
+        QTRY_VERIFY_WITH_TIMEOUT(ui.client->session.connected(), 20000);
 
         // Login and browsing: the unit's 24 devices arrive.
         MainWindow* main = LogInAndOpenDemoUnit(ui);
         QVERIFY(main);
-        QCOMPARE(ui.client->records.deviceIndex.size(), 24);
+        QCOMPARE(ui.client->session.deviceIndex().size(), 24);
 
         // Download: the cache file is what the server holds.
         ArchiveWindow* archive = openFirstDevice(ui, main);
         QVERIFY(archive);
-        const DeviceEntry device = ui.client->records.transfer.device;
-        const QString cachePath = ui.client->records.transfer.cachePath;
+        const DeviceEntry device = ui.windows->archive()->archive().device;
+        const QString cachePath = ui.windows->archive()->archive().cachePath;
         QCOMPARE(fileBytes(cachePath), servedArchive(server.port(), device));
 
         // Edit and save: the chunks that went out are the saved file, and the server keeps it
@@ -178,14 +172,14 @@ private slots:
         QVERIFY2(server.start(), qPrintable(server.error()));
         FaultyLink link(server.port());
         ClientUi ui(link.port());
-        QVERIFY(ui.login->startUp({}));
-        QTRY_VERIFY_WITH_TIMEOUT(ui.client->records.state.connected, 20000);
+        QVERIFY(ui.windows->start({}));
+        QTRY_VERIFY_WITH_TIMEOUT(ui.client->session.connected(), 20000);
         MainWindow* main = LogInAndOpenDemoUnit(ui);
         QVERIFY(main);
         ArchiveWindow* archive = openFirstDevice(ui, main);
         QVERIFY(archive);
-        const DeviceEntry device = ui.client->records.transfer.device;
-        const QString cachePath = ui.client->records.transfer.cachePath;
+        const DeviceEntry device = ui.windows->archive()->archive().device;
+        const QString cachePath = ui.windows->archive()->archive().cachePath;
         const QByteArray before = fileBytes(cachePath);
         archive->hide();
 
@@ -210,14 +204,14 @@ private slots:
         const qint64 cut = QRandomGenerator(quint32(link.seed())).bounded(size);
         qInfo("cut after %lld of the download's %lld bytes", cut, size);
         link.armDrop(FaultyLink::Direction::ToClient, cut);
-        ui.windows->browseDevice(device.deviceId().toInt());
+        ui.windows->browseDevice(device);
         main = backAtTheLoginWindowAndIn(ui);
         QVERIFY(main);
         QCOMPARE(link.drops(), 1);
         QCOMPARE(fileBytes(cachePath), before); // the old file, whole
 
         // Opened again over the new connection: the new file.
-        ui.windows->browseDevice(device.deviceId().toInt());
+        ui.windows->browseDevice(device);
         QTRY_COMPARE_WITH_TIMEOUT(fileBytes(cachePath), served, 20000);
         QTRY_VERIFY_WITH_TIMEOUT(ui.windows->archive() && ui.windows->archive()->isVisible(), 10000);
     }
@@ -228,14 +222,14 @@ private slots:
         QVERIFY2(server.start(), qPrintable(server.error()));
         FaultyLink link(server.port());
         ClientUi ui(link.port());
-        QVERIFY(ui.login->startUp({}));
-        QTRY_VERIFY_WITH_TIMEOUT(ui.client->records.state.connected, 20000);
+        QVERIFY(ui.windows->start({}));
+        QTRY_VERIFY_WITH_TIMEOUT(ui.client->session.connected(), 20000);
         MainWindow* main = LogInAndOpenDemoUnit(ui);
         QVERIFY(main);
         ArchiveWindow* archive = openFirstDevice(ui, main);
         QVERIFY(archive);
-        const DeviceEntry device = ui.client->records.transfer.device;
-        const QString cachePath = ui.client->records.transfer.cachePath;
+        const DeviceEntry device = ui.windows->archive()->archive().device;
+        const QString cachePath = ui.windows->archive()->archive().cachePath;
 
         // A first save, whole, measures how many bytes an upload sends.
         editAndSave(archive, QStringLiteral(u"第一次保存"));
@@ -263,7 +257,7 @@ private slots:
 
         // Opened again: the unsent edits are kept aside whole, the cache holds the server's file.
         ui.prompter.clear();
-        ui.windows->browseDevice(device.deviceId().toInt());
+        ui.windows->browseDevice(device);
         QTRY_COMPARE_WITH_TIMEOUT(fileBytes(cachePath), TakeScanFields(first).content, 20000);
         const QStringList kept = QFileInfo(cachePath).dir().entryList(
             {QString::fromLatin1(device.deviceId()) + QStringLiteral(".unsent-*.h")}, QDir::Files);

@@ -4,11 +4,11 @@
 #include "ClientUiFixture.h"
 #include "DemoLogin.h"
 #include "ServerProcess.h"
-#include "archive/ui/ArchiveGridModel.h"
-#include "archive/ui/ArchiveGridView.h"
-#include "archive/ui/ArchiveWindow.h"
-#include "browser/ui/DeviceListPane.h"
-#include "browser/ui/MainWindow.h"
+#include "ui/archive/ArchiveGridModel.h"
+#include "ui/archive/ArchiveGridView.h"
+#include "ui/archive/ArchiveWindow.h"
+#include "ui/browser/DeviceListPane.h"
+#include "ui/browser/MainWindow.h"
 
 #include <QFile>
 #include <QListView>
@@ -36,7 +36,7 @@ class ClientHistoryE2eTest : public QObject
     // Starts the client, logs in as `user` and opens the first device of the demo unit.
     static bool openFirstDevice(ClientUi& ui, const QString& user)
     {
-        if (!ui.login->startUp({}) || !QTest::qWaitFor([&] { return ui.client->records.state.connected; }, 10000))
+        if (!ui.windows->start({}) || !QTest::qWaitFor([&] { return ui.client->session.connected(); }, 10000))
             return false;
         MainWindow* main = LogInAndOpenDemoUnit(ui, user);
         if (!main)
@@ -57,7 +57,7 @@ class ClientHistoryE2eTest : public QObject
         QTest::mouseClick(window->findChild<QPushButton*>(QStringLiteral(u"按钮_保存")), Qt::LeftButton);
         return QTest::qWaitFor([&] { return ui.prompter.shown().size() > before; }, 10000)
                && ui.prompter.shown().last().text == QStringLiteral(u"档案保存成功")
-               && QTest::qWaitFor([&] { return !ui.client->records.transfer.cacheFile; }, 10000);
+               && QTest::qWaitFor([&] { return ui.client->archives.pendingUploads().isEmpty(); }, 10000);
     }
 
     // The rows of "device history": version number and user, oldest first.
@@ -84,14 +84,14 @@ private slots:
         ClientUi second(server.port());
         QVERIFY(openFirstDevice(first, QStringLiteral("admin01")));
         QVERIFY(openFirstDevice(second, QStringLiteral("unit01")));
-        const QByteArray deviceId = first.client->records.transfer.device.deviceId();
-        QCOMPARE(second.client->records.transfer.device.deviceId(), deviceId);
-        const QString number = QString::fromLatin1(first.client->records.transfer.device.deviceNumber());
+        const QByteArray deviceId = first.windows->archive()->archive().device.deviceId();
+        QCOMPARE(second.windows->archive()->archive().device.deviceId(), deviceId);
+        const QString number = QString::fromLatin1(first.windows->archive()->archive().device.deviceNumber());
 
         QVERIFY(saveResponsible(first, QStringLiteral(u"第一位保存人")));
         // The second client opens the device again (it downloads the first client's save) and
         // saves its own change over it.
-        second.windows->browseDevice(deviceId.toInt());
+        second.windows->browseDevice(IndexedDevice(second, deviceId));
         QTRY_COMPARE_WITH_TIMEOUT(responsible(second), QStringLiteral(u"第一位保存人"), 10000);
         QVERIFY(saveResponsible(second, QStringLiteral(u"第二位保存人")));
 
@@ -106,9 +106,9 @@ private slots:
         QCOMPARE(versions(server, number).size(), 4);
 
         // The next open in the second client downloads the restored archive.
-        second.windows->browseDevice(deviceId.toInt());
+        second.windows->browseDevice(IndexedDevice(second, deviceId));
         QTRY_COMPARE_WITH_TIMEOUT(responsible(second), QStringLiteral(u"第一位保存人"), 10000);
-        QFile cache(second.client->records.transfer.cachePath);
+        QFile cache(second.windows->archive()->archive().cachePath);
         QVERIFY(cache.open(QIODevice::ReadOnly));
         const QByteArray cached = cache.readAll();
         QVERIFY(cached.contains(gbk::encode(u"第一位保存人")));

@@ -4,10 +4,10 @@
 #include "DemoLogin.h"
 #include "QrReader.h"
 #include "ServerProcess.h"
-#include "browser/ui/DeviceListPane.h"
-#include "browser/ui/MainWindow.h"
 #include "labels/LabelMaker.h"
 #include "text/TextToInteger.h"
+#include "ui/browser/DeviceListPane.h"
+#include "ui/browser/MainWindow.h"
 
 #include <QListView>
 #include <QMenu>
@@ -62,13 +62,13 @@ private slots:
         QVERIFY2(server.start({QStringLiteral("--web"), QStringLiteral("127.0.0.1:0")}), qPrintable(server.error()));
         QVERIFY(server.webPort() != 0);
         ClientUi ui(server.port(), "[label]\r\nhost=127.0.0.1\r\n");
-        QVERIFY(ui.login->startUp({}));
-        QTRY_VERIFY_WITH_TIMEOUT(ui.client->records.state.connected, 10000);
+        QVERIFY(ui.windows->start({}));
+        QTRY_VERIFY_WITH_TIMEOUT(ui.client->session.connected(), 10000);
         MainWindow* main = LogInAndOpenDemoUnit(ui);
         QVERIFY(main);
 
         // Two devices of the unit: one with a view password, one more.
-        const DeviceIndex& index = ui.client->records.deviceIndex;
+        const DeviceIndex& index = ui.client->session.deviceIndex();
         int locked = -1;
         for (int i = 0; i < index.size() && locked < 0; ++i)
             if (!index.field(i, DeviceField::ViewPassword).isEmpty())

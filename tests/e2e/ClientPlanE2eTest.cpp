@@ -6,10 +6,10 @@
 #include "DemoLogin.h"
 #include "ServerProcess.h"
 #include "TestClient.h"
-#include "browser/ui/DeviceListPane.h"
-#include "browser/ui/MainWindow.h"
-#include "plans/ui/PlanWindow.h"
-#include "plans/ui/TimeSpinBox.h"
+#include "ui/browser/DeviceListPane.h"
+#include "ui/browser/MainWindow.h"
+#include "ui/plans/PlanWindow.h"
+#include "ui/plans/TimeSpinBox.h"
 #include "widgets/PartStatusBar.h"
 
 #include <QComboBox>
@@ -76,8 +76,8 @@ private slots:
         QVERIFY(recipient.connected());
         QCOMPARE(recipient.login("unit01", "korvane1").size(), 3);
         ClientUi ui(server.port());
-        QVERIFY(ui.login->startUp({}));
-        QTRY_VERIFY_WITH_TIMEOUT(ui.client->records.state.connected, 10000);
+        QVERIFY(ui.windows->start({}));
+        QTRY_VERIFY_WITH_TIMEOUT(ui.client->session.connected(), 10000);
         MainWindow* main = LogInAndOpenDemoUnit(ui);
         QVERIFY(main);
 

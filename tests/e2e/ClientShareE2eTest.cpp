@@ -8,7 +8,7 @@
 #include "DemoLogin.h"
 #include "ServerProcess.h"
 #include "TestClient.h"
-#include "sharing/ui/ShareWindow.h"
+#include "ui/sharing/ShareWindow.h"
 #include "widgets/PartStatusBar.h"
 
 #include <QLineEdit>
@@ -94,8 +94,8 @@ private slots:
         QCOMPARE(recipient.login("unit01", "korvane1").size(), 3);
 
         ClientUi ui(server.port());
-        QVERIFY(ui.login->startUp({}));
-        QTRY_VERIFY_WITH_TIMEOUT(ui.client->records.state.connected, 10000);
+        QVERIFY(ui.windows->start({}));
+        QTRY_VERIFY_WITH_TIMEOUT(ui.client->session.connected(), 10000);
         QVERIFY(LogInAndOpenDemoUnit(ui));
 
         // Explorer-style: the path with blanks arrives in pieces.
@@ -142,8 +142,8 @@ private slots:
         e2e::ServerProcess server;
         QVERIFY2(server.start(), qPrintable(server.error()));
         ClientUi ui(server.port());
-        QVERIFY(ui.login->startUp({}));
-        QTRY_VERIFY_WITH_TIMEOUT(ui.client->records.state.connected, 10000);
+        QVERIFY(ui.windows->start({}));
+        QTRY_VERIFY_WITH_TIMEOUT(ui.client->session.connected(), 10000);
 
         // No main window yet: the second start finds no hand-off endpoint, asks whether to show
         // the running client (Cancel) and leaves the path in "exfile".

@@ -87,19 +87,18 @@ TEST(ClientUpdate, ReplacesTheExecutableAndStartsTheNewOne)
     EXPECT_EQ(client.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(client.exitCode(), 0);
     EXPECT_EQ(count(versionAsked), 1);
-    EXPECT_EQ(ReadAll(home.filePath(QStringLiteral("up.tem"))), served);
 
     // The script waits for the old process, renames the served file over the executable
     // (keeping its mode) and starts it; the new process asks the server for the version.
     ASSERT_TRUE(WaitFor([&] { return ReadAll(program) == served; }));
     EXPECT_EQ(QFile::permissions(program), mode);
     ASSERT_TRUE(WaitFor([&] { return count(versionAsked) == 2; })) << server.log().toStdString();
-    // It is answered "更错" and ends; the script has removed itself and left no copy behind.
+    // It is answered "更错" and ends; the script has removed itself and left nothing behind: no
+    // copy, and not the downloaded "up.tem" either.
     ASSERT_TRUE(WaitFor([&] { return count(QStringLiteral("disconnected")) == 2; })) << server.log().toStdString();
     EXPECT_EQ(count(QStringLiteral(u"sent \"更错\"")), 1);
     EXPECT_TRUE(WaitFor([&] { return !QFile::exists(home.filePath(QStringLiteral("restart.sh"))); }, 5000));
-    EXPECT_EQ(QDir(home.path()).entryList(QDir::Files | QDir::Hidden),
-              (QStringList{QStringLiteral("korvane"), QStringLiteral("up.tem")}));
+    EXPECT_EQ(QDir(home.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("korvane")});
 }
 
 } // namespace

@@ -6,14 +6,14 @@
 // which passes "PRAGMA integrity_check" and has lost nothing it had confirmed.
 #include "CrashWrites.h"
 #include "E2eSupport.h"
+#include "ScriptedPrompter.h"
 #include "StoredData.h"
 #include "accounts/CredentialStore.h"
-#include "archive/DeviceFetch.h"
+#include "app/Client.h"
+#include "app/StartUp.h"
+#include "archive/CachePath.h"
 #include "archive/UnsentEdits.h"
 #include "base/ConfigFile.h"
-#include "base/ScriptedPrompter.h"
-#include "core/Client.h"
-#include "core/StartUp.h"
 #include "text/DigestText.h"
 #include "text/SplitText.h"
 #include "wire/ArchiveText.h"
@@ -101,7 +101,7 @@ QString startsUp(const QString& runDirectory)
     }
     korvane::ScriptedPrompter prompter;
     korvane::Client client(copy.path(), prompter);
-    korvane::StartUp startUp{client.run, client.config, client.records, prompter, client.store, 0, {}, {}, {}, {}};
+    korvane::StartUp startUp{client, 0, {}, {}, {}, {}};
     if (startUp.run() != korvane::StartUp::Result::Continue)
         return QStringLiteral("start-up ended the process");
     if (!client.store.isOpen())
@@ -194,8 +194,7 @@ TEST_P(ClientKilled, LeavesTheOldOrTheNewFileAndStarts)
             sawNew += bytes == archives[1];
             const korvane::ArchiveSections sections = korvane::ParseArchiveText(bytes);
             ASSERT_TRUE(sections.part(korvane::ArchivePart::Changes).has_value());
-            EXPECT_EQ(sections.part(korvane::ArchivePart::Changes)->lineCount(),
-                      rows + (bytes == archives[1]) * 7 + 1);
+            EXPECT_EQ(sections.part(korvane::ArchivePart::Changes)->lineCount(), rows + (bytes == archives[1]) * 7 + 1);
             if (mode == QLatin1String(crash::kSave)) {
                 // An edit the server has not confirmed is marked, so that no download replaces
                 // it unseen. What was set aside is whole: the edit, or the server's copy when

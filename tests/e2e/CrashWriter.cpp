@@ -2,15 +2,16 @@
 // own classes until it is killed. It prints "ready" once set up; the crash tests kill it with
 // SIGKILL at a random moment after that and look at what it left. MODE is one of CrashWrites.h.
 #include "CrashWrites.h"
+#include "ScriptedPrompter.h"
 #include "accounts/CredentialStore.h"
+#include "app/StartUp.h"
+#include "archive/ArchiveFetch.h"
 #include "archive/ArchiveSave.h"
-#include "archive/DeviceFetch.h"
+#include "archive/CachePath.h"
 #include "base/ConfigFile.h"
-#include "base/Records.h"
 #include "base/RunDirectory.h"
-#include "base/ScriptedPrompter.h"
-#include "core/StartUp.h"
 #include "net/Sender.h"
+#include "text/DigestText.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -35,13 +36,20 @@ void ready()
     std::fflush(stdout);
 }
 
-// Downloads `text` as the server sends it: "文备", 1000-byte pieces, "文完".
-void download(DeviceFetch& fetch, const QByteArray& text)
+// Fetches the device as the client does when the server's copy is `text`: its digest differs
+// from the cache, then "文备", 1000-byte pieces and "文完".
+void download(const QString& cachePath, Sender& sender, Prompter& prompter, const QByteArray& text)
 {
+    quint64 sequence = 0;
+    DeviceEntry device;
+    device.field(DeviceField::Id) = crash::kDeviceId;
+    ArchiveFetch fetch(device, cachePath, sender, prompter, sequence, false);
+    fetch.start("crash");
+    fetch.onDigest("a digest that matches nothing");
     fetch.onFileBegin(QByteArray::number(text.size()));
     for (qsizetype offset = 0; offset < text.size(); offset += 1000)
-        fetch.onFileChunk(QByteArrayView(text).sliced(offset, qMin<qsizetype>(1000, text.size() - offset)));
-    fetch.finishDownload();
+        fetch.onPiece(QByteArrayView(text).sliced(offset, qMin<qsizetype>(1000, text.size() - offset)));
+    fetch.onFileDone(DigestText(text));
 }
 
 } // namespace
@@ -74,18 +82,16 @@ int main(int argc, char** argv)
             store.write(crash::StoreRecord(i % 2));
     }
 
-    Records records;
     NoServer sender;
     ScriptedPrompter prompter;
-    DeviceFetch fetch(records, sender, run, prompter);
-    records.transfer.cachePath = CachePath(run, crash::kDeviceId);
+    const QString cachePath = CachePath(run, crash::kDeviceId);
     QDir().mkpath(run.bufferDir());
     if (mode == QLatin1String(crash::kDownload)) {
         const QByteArray versions[] = {crash::ArchiveVersion(0, crash::kDownloadRows),
                                        crash::ArchiveVersion(1, crash::kDownloadRows)};
         ready();
         for (int i = 1;; ++i)
-            download(fetch, versions[i % 2]);
+            download(cachePath, sender, prompter, versions[i % 2]);
     }
     if (mode == QLatin1String(crash::kSave)) {
         const QByteArray server = crash::ArchiveVersion(0, crash::kSaveRows);
@@ -93,8 +99,8 @@ int main(int argc, char** argv)
         ready();
         // The edit is saved and never confirmed (no server): each download first sets it aside.
         for (;;) {
-            download(fetch, server);
-            SaveArchive(records, sender, edit);
+            download(cachePath, sender, prompter, server);
+            WriteSavedArchive(cachePath, edit);
             prompter.clear();
         }
     }

@@ -2,7 +2,8 @@
 
 // The real client's windows against the demo server: logging in and opening a unit.
 #include "ClientUiFixture.h"
-#include "browser/ui/MainWindow.h"
+#include "base/Session.h"
+#include "ui/browser/MainWindow.h"
 
 #include <QLineEdit>
 #include <QListView>
@@ -30,4 +31,12 @@ inline korvane::MainWindow* LogInAndOpenDemoUnit(ClientUi& ui, const QString& us
     if (!QTest::qWaitFor([&] { return list->model()->rowCount() > 0; }, 10000))
         return nullptr;
     return main;
+}
+
+// The device of the index last received whose id is `deviceId` (an empty entry when none).
+inline korvane::DeviceEntry IndexedDevice(const ClientUi& ui, QByteArrayView deviceId)
+{
+    const korvane::DeviceIndex& index = ui.client->session.deviceIndex();
+    const qsizetype entry = index.findById(deviceId);
+    return entry < 0 ? korvane::DeviceEntry{} : index.entry(entry);
 }

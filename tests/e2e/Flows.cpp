@@ -113,4 +113,13 @@ std::optional<QByteArray> PullUpdate(TestClient& client)
     }
 }
 
+QByteArray ServedArchive(quint16 port, qint64 deviceId, QByteArrayView number)
+{
+    TestClient direct(port);
+    if (direct.login("admin01", "korvane1").size() != 3)
+        return "(login failed)";
+    const Download download = DownloadArchive(direct, deviceId, number, "admin01");
+    return download.complete ? download.content : QByteArray("(download incomplete)");
+}
+
 } // namespace korvane::e2e

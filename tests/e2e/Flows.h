@@ -23,6 +23,9 @@ struct Download
 };
 Download DownloadArchive(TestClient& client, qint64 deviceId, QByteArrayView number, QByteArrayView user);
 
+// What the server on `port` serves for a device now, asked by admin01 on a connection of its own.
+QByteArray ServedArchive(quint16 port, qint64 deviceId, QByteArrayView number);
+
 // An upload pulled by the server ("上备" then "上传" pulls answered with chunks, then
 // "上完"), or of a shared file ("一备", "一传", "一完"). Returns false when a pull did not
 // come. `digest` replaces the real digest in the end message when it is not empty.

@@ -4,11 +4,15 @@
 // and a device whose cache file is a fixture of tests/data/archive.
 #include "ClientFixture.h"
 #include "TestText.h"
-#include "archive/ui/ArchiveGridModel.h"
-#include "archive/ui/ArchiveGridView.h"
-#include "archive/ui/ArchiveWindow.h"
+#include "archive/ArchiveService.h"
+#include "archive/CachePath.h"
 #include "base/DeviceIndex.h"
+#include "base/Session.h"
+#include "text/DigestText.h"
 #include "text/Gbk.h"
+#include "ui/archive/ArchiveGridModel.h"
+#include "ui/archive/ArchiveGridView.h"
+#include "ui/archive/ArchiveWindow.h"
 
 #include <QDir>
 #include <QFile>
@@ -38,28 +42,30 @@ struct ArchiveUi : ClientFixture
     ArchiveUi()
     {
         QDir(dir.path()).mkpath(QStringLiteral("buffer"));
-        client->records.user.userName = "admin01";
-        client->records.user.permissionLevel = 999999;
+        client->session.setCredentials("admin01", "korvane1");
+        client->session.logIn(g(u"管理员"), 999999);
         // Device 101 (the fixture's pump) between two others.
-        client->records.deviceIndex = korvane::DeviceIndex::FromReply(
+        client->session.replaceDeviceIndex(korvane::DeviceIndex::FromReply(
             "100\tx\tN-100\t1\t1\tpw\tp100\r\n101\t" + g(u"离心泵") + "\tLXB-2024-017\t3\t5\t1234\tp101\r\n"
-            + "102\ty\tN-102\t2\t2\tpw\tp102\r\n");
-        window = std::make_unique<korvane::ArchiveWindow>(*client, sender);
+            + "102\ty\tN-102\t2\t2\tpw\tp102\r\n"));
+        archives = std::make_unique<korvane::ArchiveService>(client->session, sender, client->run, prompter);
+        window = std::make_unique<korvane::ArchiveWindow>(*archives, prompter);
     }
-    ~ArchiveUi() { window.reset(); }
+    ~ArchiveUi()
+    {
+        window.reset();
+        archives.reset();
+    }
 
-    // Opens device 101 as a digest match does: its index entry becomes the transfer's device,
-    // `fixture` its cache file.
+    // Opens device 101 as a digest match does: its index entry and `fixture` as its cache file.
     void openDevice(const char* fixture)
     {
-        korvane::TransferState& transfer = client->records.transfer;
-        transfer.device = client->records.deviceIndex.entry(1);
-        transfer.cachePath = cachePath();
-        QFile file(transfer.cachePath);
+        const QByteArray content = archiveFixture(fixture);
+        QFile file(cachePath());
         QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(archiveFixture(fixture));
+        file.write(content);
         file.close();
-        window->showDevice();
+        window->showArchive({client->session.deviceIndex().entry(1), cachePath(), korvane::DigestText(content)});
     }
 
     QString cachePath() const { return dir.filePath(QStringLiteral("buffer/101.h")); }
@@ -76,5 +82,7 @@ struct ArchiveUi : ClientFixture
     korvane::ArchiveGridModel* model(int n) const { return grid(n)->gridModel(); }
     QString cell(int n, int row, int column) const { return model(n)->index(row, column).data().toString(); }
 
+    // The archive feature over the recording sender: what the window saves is seen there.
+    std::unique_ptr<korvane::ArchiveService> archives;
     std::unique_ptr<korvane::ArchiveWindow> window;
 };

@@ -1,12 +1,14 @@
 #pragma once
 
 // A client's core in a fresh temporary run directory: the configuration it starts with, a
-// prompter that records every box and answers from a script, and a recording sender that a
-// window can be given instead of the network. Window tests build on it instead of making their
-// own folders, configuration files and clients.
+// prompter that records every box and answers from a script, and a recording sender with the
+// account feature over it, which a window can be given instead of the client's own so that what
+// it sends is seen without a network. Window tests build on it instead of making their own
+// folders, configuration files and clients.
 #include "FakeSeams.h"
 #include "NestedLoopPrompter.h"
-#include "core/Client.h"
+#include "accounts/AccountSession.h"
+#include "app/Client.h"
 #include "labels/FolderShower.h"
 
 #include <QDir>
@@ -33,8 +35,20 @@ struct ClientFixture
             writeFile(QStringLiteral("config/config.ini"), configText);
         client = std::make_unique<korvane::Client>(dir.path(), prompter);
         client->labels.setFolderShower(folders);
+        account = std::make_unique<korvane::AccountSession>(client->session, sender, prompter, client->store);
     }
-    ~ClientFixture() { client.reset(); }
+    ~ClientFixture()
+    {
+        account.reset();
+        client.reset();
+    }
+
+    // The user as a login reply leaves it.
+    void logIn(const QByteArray& userName, const QByteArray& password, const QByteArray& nickname, int level)
+    {
+        client->session.setCredentials(userName, password);
+        client->session.logIn(nickname, level);
+    }
 
     // The configuration text that points the client at a server on the loopback port.
     static QByteArray serverConfig(quint16 port)
@@ -67,4 +81,6 @@ struct ClientFixture
     // What label runs showed in the file manager; no test opens a real one.
     RecordingFolderShower folders;
     std::unique_ptr<korvane::Client> client;
+    // The account feature over `sender`, for the account windows.
+    std::unique_ptr<korvane::AccountSession> account;
 };

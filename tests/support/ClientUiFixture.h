@@ -5,9 +5,9 @@
 #include "ClientFixture.h"
 #include "ScriptedServer.h"
 #include "TestText.h"
-#include "accounts/ui/LoginWindow.h"
 #include "app/WindowOwner.h"
-#include "browser/ui/MainWindow.h"
+#include "ui/accounts/LoginWindow.h"
+#include "ui/browser/MainWindow.h"
 
 #include <memory>
 
@@ -20,6 +20,12 @@ struct ClientUi : ClientFixture
         login = windows->login();
     }
     ~ClientUi() { windows.reset(); }
+
+    // What the window owner gives a main window, for a test that makes one of its own.
+    korvane::MainWindowFeatures mainFeatures() const
+    {
+        return {client->browser, client->account, client->options, client->versionCheck, client->share, client->labels};
+    }
 
     template <typename W>
     W* find(QWidget* window, const QString& name) const
@@ -34,7 +40,7 @@ struct ClientUi : ClientFixture
 // Starts the client against a scripted server and waits until it is connected.
 inline bool ConnectToScriptedServer(ClientUi& ui, ScriptedServer& server)
 {
-    return ui.login->startUp({}) && waitUntil([&] { return ui.client->records.state.connected && server.last(); });
+    return ui.windows->start({}) && waitUntil([&] { return ui.client->session.connected() && server.last(); });
 }
 
 // Connects, answers the login as the server would, with the nickname 测试 and `level`, and

@@ -6,7 +6,9 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <utility>
@@ -79,18 +81,18 @@ private:
     std::function<void(bool)> m_done;
 };
 
-class RecordingView : public korvane::KeeperView
+// Records what the keeper announces for the login window.
+class KeeperStatus : public QObject
 {
 public:
-    void setStatusText(const QString& text) override { statuses.append(text); }
-    void setStatusPicture(korvane::StatusPicture p) override { pictures.append(p); }
-    QString userNameText() const override { return userName; }
-    QString passwordText() const override { return password; }
-    bool autoLoginTicked() const override { return autoLogin; }
+    explicit KeeperStatus(korvane::ConnectionKeeper& keeper)
+    {
+        QObject::connect(&keeper, &korvane::ConnectionKeeper::statusTextChanged, this,
+                         [this](const QString& text) { statuses.append(text); });
+        QObject::connect(&keeper, &korvane::ConnectionKeeper::statusPictureChanged, this,
+                         [this](korvane::StatusPicture picture) { pictures.append(picture); });
+    }
 
     QStringList statuses;
     QList<korvane::StatusPicture> pictures;
-    QString userName = QStringLiteral(u"请输入用户名");
-    QString password = QStringLiteral(u"请输入密码");
-    bool autoLogin = false;
 };

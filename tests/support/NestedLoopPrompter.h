@@ -3,7 +3,7 @@
 // A prompter that behaves like a real message box where it matters for object lifetimes: each
 // box runs a nested event loop, in which arrivals are dispatched and a lost connection is
 // handled, until the test's condition holds. It answers from the script as ScriptedPrompter does.
-#include "base/ScriptedPrompter.h"
+#include "ScriptedPrompter.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -2,6 +2,7 @@
 
 // A navigator that records what windows ask for, so a window test needs no window owner.
 #include "base/Navigator.h"
+#include "text/Gbk.h"
 
 #include <QStringList>
 
@@ -17,9 +18,22 @@ public:
                                   : QStringLiteral("openAccountWindow password"));
     }
     void openServerSettingsWindow() override { asked.append(QStringLiteral("openServerSettingsWindow")); }
-    void browseDevice(int itemValue) override { asked.append(QStringLiteral("browseDevice %1").arg(itemValue)); }
-    void makeLabels() override { asked.append(QStringLiteral("makeLabels")); }
-    void openPlanWindow() override { asked.append(QStringLiteral("openPlanWindow")); }
+    void browseDevice(const korvane::DeviceEntry& device) override
+    {
+        asked.append(QStringLiteral("browseDevice ") + QString::fromLatin1(device.deviceId()));
+    }
+    void makeLabels(const QList<korvane::DeviceEntry>& devices) override
+    {
+        QStringList ids;
+        for (const korvane::DeviceEntry& device : devices)
+            ids.append(QString::fromLatin1(device.deviceId()));
+        asked.append(QStringLiteral("makeLabels ") + ids.join(u','));
+    }
+    void openPlanWindow(const korvane::DeviceEntry& device, const QByteArray& deviceText) override
+    {
+        asked.append(QStringLiteral("openPlanWindow ") + QString::fromLatin1(device.deviceId()) + u' '
+                     + korvane::gbk::decode(deviceText));
+    }
     void handOffSharedFile() override { asked.append(QStringLiteral("handOffSharedFile")); }
     void exitProgram() override { asked.append(QStringLiteral("exitProgram")); }
 

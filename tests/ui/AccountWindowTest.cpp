@@ -1,4 +1,4 @@
-#include "accounts/ui/AccountWindow.h"
+#include "ui/accounts/AccountWindow.h"
 
 #include "ClientFixture.h"
 #include "TypeText.h"
@@ -30,7 +30,7 @@ private slots:
     void init()
     {
         m_fx = std::make_unique<ClientFixture>();
-        m_fx->client->records.user = {"user01", gbk::encode(u"旧密码1"), gbk::encode(u"老张"), 10001};
+        m_fx->logIn("user01", gbk::encode(u"旧密码1"), gbk::encode(u"老张"), 10001);
     }
     void cleanup()
     {
@@ -206,8 +206,7 @@ private slots:
 private:
     void open(bool nicknameMode)
     {
-        m_fx->client->records.state.nicknameMode = nicknameMode;
-        m_window = std::make_unique<AccountWindow>(*m_fx->client, m_fx->sender);
+        m_window = std::make_unique<AccountWindow>(*m_fx->account, nicknameMode);
         m_window->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
     }

@@ -228,8 +228,8 @@ private slots:
         QCOMPARE(m_ui->model(2)->rowCount(), 6);
         QCOMPARE(m_ui->cell(2, 5, 0), u"5"_qs);
         QCOMPARE(m_ui->cell(2, 5, 1), QString());
-        // Rows alone are no change to ask about.
-        QVERIFY(!m_ui->window->archiveModified());
+        // An appended row is an edit: closing asks about it.
+        QVERIFY(m_ui->window->archiveModified());
         QVERIFY(m_ui->prompter.shown().isEmpty());
     }
 
@@ -270,6 +270,23 @@ private slots:
         QTest::keyClick(m_ui->grid(3), Qt::Key_Return);
         QCOMPARE(m_ui->cell(3, 6, 1), u"2026-3-5"_qs);
         QCOMPARE(m_ui->grid(3)->currentIndex(), m_ui->model(3)->index(6, 2));
+    }
+
+    // Typing into the last cell and pressing Enter once both keeps the text and appends a row,
+    // as a user expects (the open editor must not swallow the first press).
+    void oneEnterInTheLastCellsEditorCommitsAndAppends()
+    {
+        focusCell(2, 4, 5);
+        typeIntoCell(m_ui->grid(2), u"St-45"_qs);
+        QLineEdit* editor = openEditor(2);
+        QVERIFY(editor);
+        QTest::keyClick(editor, Qt::Key_Return);
+        QTRY_COMPARE(m_ui->model(2)->rowCount(), 6);
+        QCOMPARE(m_ui->cell(2, 4, 5), u"St-45"_qs);
+        QCOMPARE(m_ui->cell(2, 5, 0), u"5"_qs);
+        QVERIFY(!m_ui->grid(2)->isEditing());
+        QCOMPARE(m_ui->grid(2)->currentIndex(), m_ui->model(2)->index(5, 1));
+        QVERIFY(m_ui->prompter.shown().isEmpty());
     }
 
     void enterElsewhereAppendsNothing_data()
@@ -314,7 +331,7 @@ private slots:
         menuItem(3, u"删除行(&D)")->trigger();
         QCOMPARE(m_ui->model(3)->rowCount(), 5);
         QCOMPARE(m_ui->cell(3, 4, 2), u"叶轮动平衡校正"_qs);
-        QVERIFY(!m_ui->window->archiveModified());
+        QVERIFY(m_ui->window->archiveModified()); // a deleted row is an edit too
     }
 
     void deleteTakesTheLastRowWhateverTheCursorButNeverTheTitles()

@@ -4,9 +4,9 @@
 // fitting and too wide cells, a selected row and a current cell, in an active, an inactive and a
 // disabled window.
 #include "TestText.h"
-#include "archive/ui/ArchiveGridDelegate.h"
-#include "archive/ui/ArchiveGridModel.h"
-#include "archive/ui/ArchiveGridView.h"
+#include "ui/archive/ArchiveGridDelegate.h"
+#include "ui/archive/ArchiveGridModel.h"
+#include "ui/archive/ArchiveGridView.h"
 
 #include <QDir>
 #include <QPainter>

@@ -7,6 +7,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QStatusBar>
 
@@ -64,8 +65,6 @@ private slots:
         QTest::newRow("save") << u"按钮_保存"_qs << QRect(844, 0, 80, 30) << u"保存数据(&S)"_qs;
         QTest::newRow("close") << u"按钮1"_qs << QRect(924, 0, 80, 30) << u"关 闭(&C)"_qs;
         QTest::newRow("status bar") << u"状态条1"_qs << QRect(0, 780, 1024, 20) << QString();
-        QTest::newRow("canvas") << u"画板1"_qs << QRect(-600, -420, 600, 420) << QString();
-        QTest::newRow("picture box") << u"图片框1"_qs << QRect(-240, -168, 240, 168) << QString();
     }
     void controlsStandAtTheirPlaces()
     {
@@ -187,9 +186,6 @@ private slots:
         m_ui->openDevice("device.h");
         QFile stale(m_ui->cachePath());
         QVERIFY(stale.open(QIODevice::ReadOnly));
-        m_ui->client->records.transfer.cacheFile = std::make_unique<QFile>(m_ui->cachePath());
-        QVERIFY(m_ui->client->records.transfer.cacheFile->open(QIODevice::ReadOnly));
-        m_ui->client->records.transfer.cacheFile->read(10);
 
         QTest::mouseClick(button(u"按钮_保存"), Qt::LeftButton);
 
@@ -200,11 +196,9 @@ private slots:
         // No temporary file is left; the marker stays until the server confirms the upload.
         QCOMPARE(QDir(m_ui->dir.filePath(u"buffer"_qs)).entryList(QDir::Files),
                  (QStringList{u"101.h"_qs, u"101.h.unsent"_qs}));
-        // The cache file is open anew for the upload, from its start.
-        QFileDevice* upload = m_ui->client->records.transfer.cacheFile.get();
-        QVERIFY(upload && upload->isOpen() && upload->isReadable());
-        QCOMPARE(upload->pos(), 0);
-        QCOMPARE(upload->readAll(), expected);
+        // One upload of this device waits for the server's pulls.
+        QCOMPARE(m_ui->archives->pendingUploads().size(), 1);
+        QCOMPARE(m_ui->archives->pendingUploads()[0].deviceId(), QByteArray("101"));
         QCOMPARE(m_ui->sender.sent.size(), 1);
         QCOMPARE(m_ui->sender.sent[0].first, code::kUploadBegin.toByteArray());
         QCOMPARE(m_ui->sender.sent[0].second, QByteArray("999999[&0&]101[&0&]LXB-2024-017[&0&]admin01"));
@@ -226,19 +220,23 @@ private slots:
     {
         m_ui->openDevice("device.h");
         userEdits(2, 1, 1, u"变频电机"_qs);
-        // The cache path names a folder: the file cannot be replaced.
-        const QString folder = m_ui->dir.filePath(u"buffer/folder.h"_qs);
+        // A folder takes the cache file's place: the file cannot be replaced.
+        const QString folder = m_ui->cachePath();
+        QVERIFY(QFile::remove(folder));
         QVERIFY(QDir().mkpath(folder));
-        m_ui->client->records.transfer.cachePath = folder;
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"archive not saved"_qs));
         m_ui->window->saveArchive();
         QVERIFY(m_ui->sender.sent.isEmpty());
-        QVERIFY(!m_ui->client->records.transfer.cacheFile);
+        QVERIFY(m_ui->archives->pendingUploads().isEmpty());
         QVERIFY(QFileInfo(folder).isDir());
-        QVERIFY(m_ui->prompter.shown().isEmpty());
+        // The user is told, and the edits stay in the window.
+        QCOMPARE(m_ui->prompter.shown().size(), 1);
+        QVERIFY(m_ui->prompter.shown()[0].text.startsWith(u"档案未能保存到本机"_qs));
+        QCOMPARE(m_ui->prompter.shown()[0].flags, box::kStop);
+        QCOMPARE(m_ui->cell(2, 1, 1), u"变频电机"_qs);
         QVERIFY(m_ui->window->archiveModified());
-        // Nothing is left beside the cache file either.
-        QCOMPARE(QDir(m_ui->dir.filePath(u"buffer"_qs)).entryList(QDir::Files), QStringList{u"101.h"_qs});
+        // Nothing is left beside it either.
+        QCOMPARE(QDir(m_ui->dir.filePath(u"buffer"_qs)).entryList(QDir::Files), QStringList{});
     }
 
     void theEditBoxesAreCommittedWhenTheArchiveIsTaken_data()
@@ -257,12 +255,13 @@ private slots:
         edit(1)->setText(u"12"_qs);
         edit(2)->setText(u"全部"_qs);
         edit(3)->setText(password);
-        m_ui->window->onArchiveTaken();
-        const DeviceEntry& device = m_ui->client->records.transfer.device;
+        m_ui->window->show();
+        m_ui->window->onArchiveTaken(m_ui->client->session.deviceIndex().entry(1));
+        const DeviceEntry& device = m_ui->window->archive().device;
         QCOMPARE(device.field(DeviceField::ComponentsShown), QByteArray("12"));
         QCOMPARE(device.field(DeviceField::ChangesShown), g(u"全部"));
         QCOMPARE(device.field(DeviceField::ViewPassword), committed);
-        const DeviceIndex& index = m_ui->client->records.deviceIndex;
+        const DeviceIndex& index = m_ui->client->session.deviceIndex();
         QCOMPARE(index.field(1, DeviceField::ComponentsShown), "12");
         QCOMPARE(index.field(1, DeviceField::ChangesShown), g(u"全部"));
         QCOMPARE(index.field(1, DeviceField::ViewPassword), committed);
@@ -271,14 +270,14 @@ private slots:
         QVERIFY(m_ui->sender.sent.isEmpty());
     }
 
-    void aDeviceMissingFromTheIndexIsCommittedIntoTheTransferOnly()
+    void aDeviceMissingFromTheIndexIsCommittedIntoTheWindowsDeviceOnly()
     {
         m_ui->openDevice("device.h");
-        m_ui->client->records.deviceIndex = DeviceIndex::FromReply("200\tz\tN-200\t1\t1\tpw\tp\r\n");
+        m_ui->client->session.replaceDeviceIndex(DeviceIndex::FromReply("200\tz\tN-200\t1\t1\tpw\tp\r\n"));
         edit(1)->setText(u"8"_qs);
         m_ui->window->saveArchive();
-        QCOMPARE(m_ui->client->records.transfer.device.field(DeviceField::ComponentsShown), "8");
-        QCOMPARE(m_ui->client->records.deviceIndex.field(0, DeviceField::ComponentsShown), "1");
+        QCOMPARE(m_ui->window->archive().device.field(DeviceField::ComponentsShown), "8");
+        QCOMPARE(m_ui->client->session.deviceIndex().field(0, DeviceField::ComponentsShown), "1");
         QCOMPARE(m_ui->sender.sent.size(), 1);
     }
 
@@ -307,24 +306,39 @@ private slots:
         QVERIFY(m_ui->window->isVisible());
     }
 
-    void closeAsksTheAdministratorAboutChanges_data()
+    // Every user who may save is asked, by the close button and by the title bar's close box
+    // alike, about the window's own device.
+    void closeAsksAboutChanges_data()
     {
+        QTest::addColumn<int>("level");
+        QTest::addColumn<bool>("closeBox");
         QTest::addColumn<int>("answer");
         QTest::addColumn<bool>("closed");
         QTest::addColumn<bool>("saved");
-        QTest::newRow("yes saves and closes") << box::kAnswerYes << true << true;
-        QTest::newRow("no closes") << box::kAnswerNo << true << false;
-        QTest::newRow("cancel stays") << box::kAnswerCancel << false << false;
+        QTest::newRow("yes saves and closes") << 999999 << false << box::kAnswerYes << true << true;
+        QTest::newRow("no closes") << 999999 << false << box::kAnswerNo << true << false;
+        QTest::newRow("cancel stays") << 999999 << false << box::kAnswerCancel << false << false;
+        QTest::newRow("unit staff, yes") << 10001 << false << box::kAnswerYes << true << true;
+        QTest::newRow("department head, cancel") << 10000 << false << box::kAnswerCancel << false << false;
+        QTest::newRow("close box, yes") << 10001 << true << box::kAnswerYes << true << true;
+        QTest::newRow("close box, cancel") << 999999 << true << box::kAnswerCancel << false << false;
     }
-    void closeAsksTheAdministratorAboutChanges()
+    void closeAsksAboutChanges()
     {
+        QFETCH(int, level);
+        QFETCH(bool, closeBox);
         QFETCH(int, answer);
         QFETCH(bool, closed);
         QFETCH(bool, saved);
+        m_ui->client->session.logIn(g(u"用户"), level);
         m_ui->openDevice("device.h");
+        m_ui->window->show();
         userEdits(3, 2, 2, u"更换机械密封及轴套"_qs);
         m_ui->prompter.script({answer});
-        QTest::mouseClick(button(u"按钮1"), Qt::LeftButton);
+        if (closeBox)
+            m_ui->window->close(); // what the title bar's close box asks
+        else
+            QTest::mouseClick(button(u"按钮1"), Qt::LeftButton);
         QCOMPARE(m_ui->prompter.shown().size(), 1);
         QCOMPARE(m_ui->prompter.shown()[0].text, u"是否保存对\"离心泵\"的更改？"_qs);
         QCOMPARE(m_ui->prompter.shown()[0].flags, 51);
@@ -337,19 +351,21 @@ private slots:
             QCOMPARE(m_ui->cell(3, 2, 2), u"更换机械密封及轴套"_qs);
             QVERIFY(m_ui->window->archiveModified());
         }
-        // The device opened last stays as it was.
-        QCOMPARE(m_ui->client->records.transfer.cachePath, m_ui->cachePath());
+        // The window stays bound to its device.
+        QCOMPARE(m_ui->window->archive().cachePath, m_ui->cachePath());
     }
 
     void aFailedSaveOnCloseKeepsTheWindowOpen()
     {
         m_ui->openDevice("device.h");
         userEdits(1, 3, 1, u"IS80-65-200"_qs);
-        m_ui->client->records.transfer.cachePath = m_ui->dir.filePath(u"no-such-folder/101.h"_qs);
+        QVERIFY(QFile::remove(m_ui->cachePath()));
+        QVERIFY(QDir().mkpath(m_ui->cachePath())); // the cache file cannot be replaced
         m_ui->prompter.script({box::kAnswerYes});
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"archive not saved"_qs));
         QTest::mouseClick(button(u"按钮1"), Qt::LeftButton);
-        QCOMPARE(m_ui->prompter.shown().size(), 1);
+        QCOMPARE(m_ui->prompter.shown().size(), 2); // the question, then why the save failed
+        QVERIFY(m_ui->prompter.shown()[1].text.startsWith(u"档案未能保存到本机"_qs));
         QVERIFY(m_ui->window->isVisible());
         QCOMPARE(m_ui->window->recordCell(3, 1), u"IS80-65-200"_qs);
     }
@@ -360,7 +376,7 @@ private slots:
         QTest::addColumn<bool>("edited");
         QTest::addColumn<bool>("saved");
         QTest::newRow("no change") << 999999 << false << false;
-        QTest::newRow("other level") << 888888 << true << false;
+        QTest::newRow("auditor, who saves nothing") << 888888 << true << false;
         QTest::newRow("saved since") << 999999 << true << true;
     }
     void closeAsksNothing()
@@ -368,7 +384,7 @@ private slots:
         QFETCH(int, level);
         QFETCH(bool, edited);
         QFETCH(bool, saved);
-        m_ui->client->records.user.permissionLevel = level;
+        m_ui->client->session.logIn(g(u"用户"), level);
         m_ui->openDevice("device.h");
         if (edited)
             userEdits(2, 1, 4, u"卧龙"_qs);
@@ -379,14 +395,26 @@ private slots:
         QVERIFY(!m_ui->window->isVisible());
     }
 
-    void theCloseBoxAsksNothing()
+    // A row appended or deleted is an edit: closing asks about it.
+    void rowsAppendedOrDeletedCountAsChanges_data()
     {
+        QTest::addColumn<QString>("action");
+        QTest::newRow("appended") << u"插入行(&E)"_qs;
+        QTest::newRow("deleted") << u"删除行(&D)"_qs;
+    }
+    void rowsAppendedOrDeletedCountAsChanges()
+    {
+        QFETCH(QString, action);
         m_ui->openDevice("device.h");
-        userEdits(2, 1, 4, u"卧龙"_qs);
+        m_ui->window->show();
+        QMenu* menu = m_ui->window->findChild<QMenu*>(u"右键高表3"_qs);
+        menu->findChild<QAction*>(action)->trigger();
+        QVERIFY(m_ui->window->archiveModified());
+        m_ui->prompter.script({box::kAnswerCancel});
         m_ui->window->close();
-        QVERIFY(m_ui->prompter.shown().isEmpty());
-        QVERIFY(!m_ui->window->isVisible());
-        QVERIFY(m_ui->sender.sent.isEmpty());
+        QCOMPARE(m_ui->prompter.shown().size(), 1);
+        QCOMPARE(m_ui->prompter.shown()[0].text, u"是否保存对\"离心泵\"的更改？"_qs);
+        QVERIFY(m_ui->window->isVisible());
     }
 };
 

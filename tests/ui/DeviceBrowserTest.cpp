@@ -1,10 +1,10 @@
 // The tree and the device list of the main window, fed by a scripted server.
 #include "ClientUiFixture.h"
 #include "base/ConfigFile.h"
-#include "browser/ui/DeviceListModel.h"
-#include "browser/ui/DeviceListPane.h"
-#include "browser/ui/MainWindow.h"
-#include "browser/ui/OrgTreePane.h"
+#include "ui/browser/DeviceListModel.h"
+#include "ui/browser/DeviceListPane.h"
+#include "ui/browser/MainWindow.h"
+#include "ui/browser/OrgTreePane.h"
 #include "widgets/PartStatusBar.h"
 
 #include <QApplication>
@@ -44,9 +44,9 @@ class DeviceBrowserTest : public QObject
     std::unique_ptr<ScriptedServer> m_server;
     std::unique_ptr<ClientUi> m_ui;
     MainWindow* m_main = nullptr;
-    QList<int> m_browsed;
-    int m_labelRuns = 0;
-    int m_planOpens = 0;
+    QList<QByteArray> m_browsed;          // the ids of the devices the list asked to open
+    QList<QList<QByteArray>> m_labelRuns; // the ids of each label run asked for
+    QList<QByteArray> m_planTexts;        // the device texts of each plan editor asked for
 
     QTreeWidget* tree() { return m_main->findChild<QTreeWidget*>(QStringLiteral(u"树型框1")); }
     QListView* list() { return m_main->findChild<QListView*>(QStringLiteral(u"超表1")); }
@@ -72,9 +72,16 @@ class DeviceBrowserTest : public QObject
         m_main = LogInThroughScriptedServer(*m_ui, *m_server, level);
         QVERIFY(m_main);
         DeviceListPane* pane = m_main->listPane();
-        connect(pane, &DeviceListPane::browseRequested, this, [this](int value) { m_browsed.append(value); });
-        connect(pane, &DeviceListPane::labelsRequested, this, [this] { ++m_labelRuns; });
-        connect(pane, &DeviceListPane::plansRequested, this, [this] { ++m_planOpens; });
+        connect(pane, &DeviceListPane::browseRequested, this,
+                [this](const DeviceEntry& device) { m_browsed.append(device.deviceId()); });
+        connect(pane, &DeviceListPane::labelsRequested, this, [this](const QList<DeviceEntry>& devices) {
+            QList<QByteArray> ids;
+            for (const DeviceEntry& device : devices)
+                ids.append(device.deviceId());
+            m_labelRuns.append(ids);
+        });
+        connect(pane, &DeviceListPane::plansRequested, this,
+                [this](const DeviceEntry&, const QByteArray& text) { m_planTexts.append(text); });
         QTRY_COMPARE(m_server->withCode(g(u"树名")).size(), 1);
         m_server->reply(g(u"树名"), kTree);
         QTRY_VERIFY(node(QStringLiteral(u"化验室")));
@@ -95,7 +102,8 @@ private slots:
         m_server = std::make_unique<ScriptedServer>();
         m_ui = std::make_unique<ClientUi>(m_server->port());
         m_browsed.clear();
-        m_labelRuns = m_planOpens = 0;
+        m_labelRuns.clear();
+        m_planTexts.clear();
     }
     void cleanup()
     {
@@ -210,7 +218,7 @@ private slots:
         QVERIFY(searchButton()->isEnabled());
 
         m_main->findChild<QAction*>(QStringLiteral(u"设备名称"))->trigger();
-        QVERIFY(m_ui->client->records.state.showDeviceNames);
+        QVERIFY(m_ui->client->options.showDeviceNames());
         QCOMPARE(m_ui->client->config.read(config::kDisplayList), QByteArray("y"));
         QCOMPARE(captions().size(), 4); // the search is dropped
         QCOMPARE(captions().first(), QStringLiteral(u"离心泵"));
@@ -252,19 +260,18 @@ private slots:
         menu->hide();
 
         item(QStringLiteral(u"浏览(&O)"))->trigger();
-        QCOMPARE(m_browsed, QList<int>{101});
+        QCOMPARE(m_browsed, QList<QByteArray>{"101"});
         item(QStringLiteral(u"生成二维码(&T)"))->trigger();
-        // The selected items in list order; the first is being fetched, the rest wait.
-        const QList<int> expectedQueue = labelsEnabled ? QList<int>{103} : QList<int>{};
-        QCOMPARE(m_ui->client->records.labelQueue, expectedQueue);
-        QCOMPARE(m_labelRuns, labelsEnabled ? 1 : 0);
+        // The selected devices in list order, carried by the request itself.
+        const QList<QList<QByteArray>> expectedRuns =
+            labelsEnabled ? QList<QList<QByteArray>>{{"101", "103"}} : QList<QList<QByteArray>>{};
+        QCOMPARE(m_labelRuns, expectedRuns);
         if (labelsEnabled) {
             QTRY_COMPARE(m_server->withCode(g(u"读取")).size(), 2); // after the browse above
             QVERIFY(m_server->withCode(g(u"读取")).last().payload.startsWith("101[&0&]AB-100[&0&]"));
         }
         item(QStringLiteral(u"计划定制(&P)"))->trigger();
-        QCOMPARE(m_ui->client->records.planTarget, QByteArray("AB-100"));
-        QCOMPARE(m_planOpens, 1);
+        QCOMPARE(m_planTexts, QList<QByteArray>{"AB-100"});
         // The plan editor opened on that device and asked for its plan.
         QWidget* plan = m_ui->windows->planWindow();
         QVERIFY(plan);
@@ -281,8 +288,8 @@ private slots:
         logIn(999999);
         openUnit(QStringLiteral(u"一车间"));
         list()->setFocus();
-        QTest::keyClick(list(), Qt::Key_Return); // nothing selected: value 0
-        QCOMPARE(m_browsed, QList<int>{0});
+        QTest::keyClick(list(), Qt::Key_Return); // nothing selected: nothing to open
+        QVERIFY(m_browsed.isEmpty());
         QTest::keyClick(list(), Qt::Key_A, Qt::ControlModifier | Qt::ShiftModifier);
         QCOMPARE(list()->selectionModel()->selectedIndexes().size(), 0);
         QTest::keyClick(list(), Qt::Key_A, Qt::ControlModifier);
@@ -300,7 +307,7 @@ private slots:
         const QPoint center = list()->visualRect(third).center();
         QTest::mouseClick(list()->viewport(), Qt::LeftButton, {}, center);
         QTest::mouseDClick(list()->viewport(), Qt::LeftButton, {}, center);
-        QCOMPARE(m_browsed.last(), 103);
+        QCOMPARE(m_browsed.last(), QByteArray("103"));
     }
 
     void indexReplyWhileTheMainWindowIsClosedStillReplacesTheIndex()
@@ -308,7 +315,7 @@ private slots:
         QVERIFY(ConnectToScriptedServer(*m_ui, *m_server));
         m_server->reply(g(u"设名"), indexText());
         m_server->reply(g(u"树名"), kTree); // dropped: no main window
-        QTRY_COMPARE(m_ui->client->records.deviceIndex.size(), 4);
+        QTRY_COMPARE(m_ui->client->session.deviceIndex().size(), 4);
     }
 };
 

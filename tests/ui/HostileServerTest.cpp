@@ -2,10 +2,10 @@
 // client handles is fed empty, random, oversized and separator-laden payloads while the main
 // window, the archive editor and the plan editor are open. Run under the sanitizers, a memory error fails it.
 #include "ClientUiFixture.h"
-#include "archive/ui/ArchiveWindow.h"
 #include "base/Prompter.h"
-#include "browser/ui/MainWindow.h"
-#include "plans/ui/PlanWindow.h"
+#include "ui/archive/ArchiveWindow.h"
+#include "ui/browser/MainWindow.h"
+#include "ui/plans/PlanWindow.h"
 #include "wire/PackedBlock.h"
 
 #include <QRandomGenerator>
@@ -53,17 +53,16 @@ private slots:
     void everyCodeSurvivesHostilePayloads()
     {
         ClientUi ui(1);
-        QVERIFY(ui.login->startUp({}));
-        ui.client->records.user.permissionLevel = 999999;
+        QVERIFY(ui.windows->start({}));
+        ui.client->session.logIn("nick", 999999);
         ui.windows->showMainWindow();
         // An index and an open editor, so that handlers have state to act on.
         ui.client->dispatcher.dispatch(Pack(g(u"设名") + "101\ta\tN1\t3\t5\tpw\tp\r\n"));
-        ui.client->records.transfer.cachePath = ui.dir.filePath(QStringLiteral("buffer/101.h"));
-        ui.client->records.transfer.device = ui.client->records.deviceIndex.entry(0);
-        ui.client->deviceFetch.onDigestReply("d41d8cd98f00b204e9800998ecf8427e");
+        const DeviceEntry device = ui.client->session.deviceIndex().entry(0);
+        ui.windows->browseDevice(device);
+        ui.client->dispatcher.dispatch(Pack(g(u"读取") + "d41d8cd98f00b204e9800998ecf8427e"));
         QTRY_VERIFY(ui.windows->archive() && ui.windows->archive()->isVisible());
-        ui.client->records.planTarget = "N1";
-        ui.windows->openPlanWindow();
+        ui.windows->openPlanWindow(device, "N1");
         QPointer<QWidget> plan = ui.windows->planWindow();
         QVERIFY(plan);
 
@@ -87,11 +86,11 @@ private slots:
 
         QVERIFY(ui.login);
         QVERIFY(plan);
-        QVERIFY(!ui.client->records.state.ending);
+        QVERIFY(!ui.client->session.ending());
         // Cancel: OK would open the update window and wait in it for a download.
         ui.prompter.script({korvane::box::kAnswerCancel});
         ui.client->dispatcher.dispatch(Pack(g(u"版本") + "v0.0-hostile"));
-        QTRY_VERIFY(ui.client->records.state.ending);
+        QTRY_VERIFY(ui.client->session.ending());
     }
 };
 

@@ -2,11 +2,11 @@
 // label folder, against a scripted server that answers each "读取" with the cached file's digest.
 #include "ClientUiFixture.h"
 #include "QrReader.h"
-#include "archive/ui/ArchiveWindow.h"
-#include "browser/ui/DeviceListPane.h"
-#include "browser/ui/MainWindow.h"
 #include "labels/LabelMaker.h"
 #include "text/DigestText.h"
+#include "ui/archive/ArchiveWindow.h"
+#include "ui/browser/DeviceListPane.h"
+#include "ui/browser/MainWindow.h"
 
 #include <QDir>
 #include <QListView>
@@ -111,6 +111,16 @@ class LabelRunTest : public QObject
 
     QStringList labelFiles() { return QDir(m_ui->filePath(QStringLiteral("lib/qr"))).entryList(QDir::Files); }
 
+    // A double click on a list row, as the user makes it.
+    void doubleClickRow(int row)
+    {
+        const QModelIndex index = list()->model()->index(row, 0);
+        QTRY_VERIFY(list()->visualRect(index).isValid());
+        const QPoint center = list()->visualRect(index).center();
+        QTest::mouseClick(list()->viewport(), Qt::LeftButton, {}, center);
+        QTest::mouseDClick(list()->viewport(), Qt::LeftButton, {}, center);
+    }
+
 private slots:
     void init()
     {
@@ -142,20 +152,47 @@ private slots:
         }
         // The file manager shows the last label once for the whole run.
         QCOMPARE(m_ui->folders.shown, QStringList{labelPath(QStringLiteral("N-103.jpg"))});
-        QVERIFY(m_ui->client->records.labelQueue.isEmpty());
+        QTRY_VERIFY(!m_ui->client->labels.running());
         QVERIFY(list()->isEnabled());
-        QVERIFY(!m_ui->windows->archive()->isVisible());
+        // Labels are made from the cached files: no archive window is built for them.
+        QVERIFY(!m_ui->windows->archive());
     }
 
-    void runEndsAtARecordOf13FieldsAndLeavesTheRestQueued()
+    // A run that stops half way leaves nothing behind: the next double click opens the device
+    // that was clicked, not one the run did not get to.
+    void runEndsAtARecordOf13FieldsAndTheNextBrowseIsTheChosenDevice()
     {
         showDevices({{"101", "N-101", "p101"}, {"102", "N-102", "p102", 13}, {"103", "N-103", "p103"}});
         makeLabels({0, 1, 2});
         answerReads(2); // 103 is never asked for
         QCOMPARE(labelFiles(), QStringList{QStringLiteral("N-101.jpg")});
-        QCOMPARE(m_ui->client->records.labelQueue, QList<int>{103});
         QCOMPARE(m_ui->folders.shown, QStringList{labelPath(QStringLiteral("N-101.jpg"))});
         QVERIFY(m_ui->prompter.shown().isEmpty());
+        QTRY_VERIFY(list()->isEnabled());
+
+        doubleClickRow(0);
+        QTRY_COMPARE(reads(), 3);
+        QVERIFY(m_server->withCode(g(u"读取")).last().payload.startsWith("101[&0&]N-101[&0&]"));
+    }
+
+    // The server refuses a device of the run (a stop notice instead of its digest): the run
+    // ends there, the list is usable again, and a browse opens the device chosen.
+    void aRefusedFetchEndsTheRunAndTheListIsUsableAgain()
+    {
+        showDevices({{"101", "N-101", "p101"}, {"102", "N-102", "p102"}, {"103", "N-103", "p103"}});
+        makeLabels({0, 1, 2});
+        QTRY_COMPARE(reads(), 1);
+        m_server->reply(g(u"读取"), DigestText(m_ui->readFile(QStringLiteral("buffer/101.h"))));
+        QTRY_COMPARE(reads(), 2); // 102 is asked for next, and refused
+        m_server->reply(g(u"提示"), "16" + g(u"设备不存在,请刷新设备列表"));
+        QTRY_VERIFY(!m_ui->client->labels.running());
+        QVERIFY(list()->isEnabled());
+        QTRY_COMPARE(m_ui->prompter.shown().size(), 1);
+        QCOMPARE(labelFiles(), QStringList{QStringLiteral("N-101.jpg")});
+
+        doubleClickRow(2);
+        QTRY_COMPARE(reads(), 3);
+        QVERIFY(m_server->withCode(g(u"读取")).last().payload.startsWith("103[&0&]N-103[&0&]"));
     }
 
     void sameDeviceTwiceReplacesItsFile()
@@ -207,7 +244,7 @@ private slots:
         answerReads(1);
         QCOMPARE(m_ui->prompter.shown().size(), 1);
         QVERIFY(m_ui->prompter.shown().first().text.startsWith(QStringLiteral(u"二维码标签未能保存：")));
-        QVERIFY(m_ui->client->records.labelQueue.isEmpty());
+        QVERIFY(!m_ui->client->labels.running());
         QVERIFY(m_ui->folders.shown.isEmpty());
         QVERIFY(list()->isEnabled());
     }

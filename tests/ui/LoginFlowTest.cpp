@@ -1,7 +1,7 @@
 // The login window's behaviour against a scripted server on a loopback port.
 #include "ClientUiFixture.h"
 #include "base/Prompter.h"
-#include "browser/ui/MainWindow.h"
+#include "ui/browser/MainWindow.h"
 #include "widgets/PartStatusBar.h"
 #include "wire/MessageCodes.h"
 
@@ -26,9 +26,9 @@ class LoginFlowTest : public QObject
 
     void startConnected()
     {
-        QVERIFY(m_ui->login->startUp({}));
+        QVERIFY(m_ui->windows->start({}));
         m_ui->login->show();
-        QVERIFY(waitUntil([&] { return m_ui->client->records.state.connected && m_server->last(); }));
+        QVERIFY(waitUntil([&] { return m_ui->client->session.connected() && m_server->last(); }));
     }
 
     void type(QLineEdit* box, const QString& text)
@@ -79,8 +79,8 @@ private slots:
             MainWindow* main = m_ui->windows->main();
             QVERIFY(main->isVisible());
             QVERIFY(!m_ui->login->isVisible());
-            QCOMPARE(m_ui->client->records.user.nickname, g(u"张工"));
-            QCOMPARE(m_ui->client->records.user.permissionLevel, 10001);
+            QCOMPARE(m_ui->client->session.user().nickname, g(u"张工"));
+            QCOMPARE(m_ui->client->session.user().permissionLevel, 10001);
             auto* bar = main->findChild<PartStatusBar*>(QStringLiteral(u"状态条1"));
             QCOMPARE(bar->partText(1), QStringLiteral(u"张工"));
             QCOMPARE(bar->partPictureIndex(1), 2);
@@ -100,7 +100,7 @@ private slots:
             QVERIFY(!m_ui->windows->main());
             QVERIFY(m_ui->login->isVisible());
             QVERIFY(m_ui->prompter.shown().isEmpty());
-            QVERIFY(!m_ui->client->records.state.loggedIn);
+            QVERIFY(!m_ui->client->session.loggedIn());
             QCOMPARE(loginButton()->property("look").toString(), QStringLiteral("login"));
         }
     }
@@ -148,7 +148,7 @@ private slots:
     void notConnectedStillStoresTheCredentials()
     {
         ClientUi ui(1); // nothing listens on port 1
-        QVERIFY(ui.login->startUp({}));
+        QVERIFY(ui.windows->start({}));
         auto* user = ui.find<QLineEdit>(ui.login, QStringLiteral(u"编辑框_用户名"));
         auto* password = ui.find<QLineEdit>(ui.login, QStringLiteral(u"编辑框_密码"));
         user->setText(QStringLiteral("user01"));
@@ -170,11 +170,11 @@ private slots:
         auto* automatic = m_ui->find<QCheckBox>(m_ui->login, QStringLiteral(u"选择框2"));
         auto* autoLabel = m_ui->find<QWidget>(m_ui->login, QStringLiteral(u"透明标签4"));
         auto* rememberLabel = m_ui->find<QWidget>(m_ui->login, QStringLiteral(u"透明标签3"));
-        QVERIFY(!m_ui->client->records.state.credentialsChanged);
+        QVERIFY(!m_ui->client->account.formChanged());
         QTest::mouseClick(autoLabel, Qt::LeftButton);
         QVERIFY(automatic->isChecked());
         QVERIFY(remember->isChecked());
-        QVERIFY(m_ui->client->records.state.credentialsChanged);
+        QVERIFY(m_ui->client->account.formChanged());
         QTest::mouseClick(rememberLabel, Qt::LeftButton);
         QVERIFY(!remember->isChecked());
         QVERIFY(automatic->isChecked()); // unticking "remember" leaves automatic login ticked
@@ -225,7 +225,7 @@ private slots:
         m_server->last()->disconnectFromHost();
         QTRY_VERIFY(!m_ui->windows->main());
         QTRY_VERIFY(m_ui->login->isVisible());
-        QVERIFY(!m_ui->client->records.state.loggedIn);
+        QVERIFY(!m_ui->client->session.loggedIn());
         // The keeper connects again and, automatic login being on, logs in again.
         QTRY_COMPARE_WITH_TIMEOUT(m_server->sockets.size(), 2, 5000);
         QTRY_COMPARE_WITH_TIMEOUT(m_server->withCode(g(u"登录")).size(), 2, 5000);
@@ -275,7 +275,7 @@ private slots:
         startConnected();
         QTRY_COMPARE(m_server->withCode(g(u"版本")).size(), 1);
         m_server->reply(g(u"版本"), "v1.2");
-        QTRY_VERIFY(m_ui->client->records.state.versionChecked);
+        QTRY_VERIFY(m_ui->client->session.versionChecked());
         QVERIFY(m_ui->prompter.shown().isEmpty());
         m_server->reply(g(u"版本"), "v1.2");
         QTRY_COMPARE(m_ui->prompter.shown().size(), 1);
@@ -285,7 +285,7 @@ private slots:
         m_server->reply(g(u"版本"), "v1.3");
         QTRY_COMPARE(m_ui->prompter.shown().size(), 2);
         QCOMPARE(m_ui->prompter.shown()[1].text, QStringLiteral(u"提示：发现新版本，请确定是否立即更新？"));
-        QTRY_VERIFY(m_ui->client->records.state.ending); // the client ends
+        QTRY_VERIFY(m_ui->client->session.ending()); // the client ends
         QVERIFY(!m_ui->login->isVisible());
     }
 

@@ -1,4 +1,4 @@
-#include "accounts/ui/LoginWindow.h"
+#include "ui/accounts/LoginWindow.h"
 
 #include "ClientUiFixture.h"
 
@@ -80,7 +80,7 @@ private slots:
 
     void startsLoggedOutWithGreyPlaceholders()
     {
-        QVERIFY(m_window->startUp({}));
+        QVERIFY(m_ui->windows->start({}));
         QCOMPARE(m_window->windowTitle(), QStringLiteral("Korvane"));
         QCOMPARE(m_window->size(), QSize(306, 347));
         auto* status = m_window->findChild<QLabel*>(QStringLiteral(u"透明标签6"));
@@ -106,7 +106,7 @@ private slots:
     void boxOutlinesAreWhole()
     {
         QFETCH(QString, frame);
-        QVERIFY(m_window->startUp({}));
+        QVERIFY(m_ui->windows->start({}));
         const QRect box = m_window->findChild<QWidget*>(frame)->geometry();
         const QImage image = m_window->grab().toImage();
         const QList<QRgb> outline{qRgb(0xc8, 0xd2, 0xd2), qRgb(0x14, 0xa0, 0xa0)}; // the frame, the focus frame
@@ -124,7 +124,7 @@ private slots:
 
     void keeperWritesTheStatusOfAFailedConnect()
     {
-        QVERIFY(m_window->startUp({}));
+        QVERIFY(m_ui->windows->start({}));
         auto* status = m_window->findChild<QLabel*>(QStringLiteral(u"透明标签6"));
         QTRY_COMPARE_WITH_TIMEOUT(status->text(), QStringLiteral(u"连接服务器失败"), 5000);
     }
@@ -143,7 +143,7 @@ private slots:
         QCOMPARE(store.open(m_ui->filePath(QStringLiteral("config/user.mdb")), "_93"),
                  CredentialStore::OpenResult::Opened);
         store.write({"user01", "korvane1", true, true});
-        QVERIFY(m_window->startUp({}));
+        QVERIFY(m_ui->windows->start({}));
         QCOMPARE(m_window->userNameText(), QStringLiteral("user01"));
         QCOMPARE(m_window->passwordText(), QStringLiteral("korvane1"));
         QVERIFY(m_window->autoLoginTicked());

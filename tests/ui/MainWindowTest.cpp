@@ -1,12 +1,13 @@
 // The main window shell: size, close rule, remembered options, status bar, menus.
-#include "browser/ui/MainWindow.h"
+#include "ui/browser/MainWindow.h"
 
 #include "ClientUiFixture.h"
 #include "RecordingNavigator.h"
 #include "base/ConfigFile.h"
 #include "base/WindowEndpoint.h"
-#include "browser/ui/OrgTreePane.h"
+#include "browser/OrgTree.h"
 #include "text/TextToInteger.h"
+#include "ui/browser/OrgTreePane.h"
 #include "widgets/PartStatusBar.h"
 
 #include <QAction>
@@ -14,6 +15,7 @@
 #include <QListView>
 #include <QMenuBar>
 #include <QSystemTrayIcon>
+#include <QTextDocument>
 #include <QToolTip>
 #include <QTreeWidget>
 #include <QtTest>
@@ -39,10 +41,9 @@ class MainWindowTest : public QObject
     MainWindow* openMain(const QByteArray& extraConfig = {})
     {
         m_ui = std::make_unique<ClientUi>(1, extraConfig);
-        if (!m_ui->login->startUp({}))
+        if (!m_ui->windows->start({}))
             return nullptr;
-        m_ui->client->records.user.nickname = g(u"系统管理员");
-        m_ui->client->records.user.permissionLevel = 999999;
+        m_ui->client->session.logIn(g(u"系统管理员"), 999999);
         m_ui->windows->showMainWindow();
         MainWindow* main = m_ui->windows->main();
         main->activateWindow();
@@ -146,7 +147,7 @@ private slots:
         main->close();
         QTRY_VERIFY(!m_ui->windows->main());
         QVERIFY(!m_ui->login->isVisible());
-        QVERIFY(m_ui->client->records.state.ending);
+        QVERIFY(m_ui->client->session.ending());
     }
 
     void optionsAreRemembered()
@@ -174,7 +175,7 @@ private slots:
     {
         m_ui = std::make_unique<ClientUi>(1);
         RecordingNavigator navigator;
-        MainWindow window(*m_ui->client, navigator);
+        MainWindow window(m_ui->mainFeatures(), navigator, m_ui->prompter);
         MainWindow* main = &window;
         main->show();
         auto* bar = main->findChild<PartStatusBar*>(QStringLiteral(u"状态条1"));
@@ -191,12 +192,10 @@ private slots:
     void switchAccountReturnsToTheLoginWindow()
     {
         MainWindow* main = openMain();
-        m_ui->client->records.state.loggedIn = true;
         action(main, QStringLiteral(u"切换账号(&A)"))->trigger();
         QTRY_VERIFY(!m_ui->windows->main());
         QTRY_VERIFY(m_ui->login->isVisible());
-        QVERIFY(!m_ui->client->records.state.switchingAccount);
-        QVERIFY(!m_ui->client->records.state.loggedIn);
+        QVERIFY(!m_ui->client->session.loggedIn());
         QCOMPARE(m_ui->client->config.read(config::kMainWindow), QByteArray::number(m_ui->login->endpointToken()));
     }
 
@@ -248,13 +247,16 @@ private slots:
         QTest::addColumn<bool>("tooltip");
         QTest::newRow("short name") << QStringLiteral(u"一车间") << false;
         QTest::newRow("long name") << QStringLiteral(u"第一热电厂锅炉检修车间设备维护班组") << true;
+        // Markup in a name from the server is shown as it is, not read.
+        QTest::newRow("long name with markup")
+            << QStringLiteral(u"<b>第一热电厂</b> <a href=\"http://x\">锅炉</a> & 检修车间") << true;
     }
     void aTruncatedTreeNameShowsWholeAsATooltip()
     {
         QFETCH(QString, caption);
         QFETCH(bool, tooltip);
         MainWindow* main = openMain();
-        main->treePane()->applyTreeReply(g(u"生产部[#0#]10000[#1#]") + gbk::encode(caption) + "[#0#]10001");
+        main->treePane()->applyTree(ParseTreeReply(g(u"生产部[#0#]10000[#1#]") + gbk::encode(caption) + "[#0#]10001"));
         auto* tree = main->findChild<QTreeWidget*>(QStringLiteral(u"树型框1"));
         tree->expandAll();
         const QList<QTreeWidgetItem*> found = tree->findItems(caption, Qt::MatchExactly | Qt::MatchRecursive);
@@ -268,8 +270,12 @@ private slots:
         QHelpEvent help(QEvent::ToolTip, at, tree->viewport()->mapToGlobal(at));
         QApplication::sendEvent(tree->viewport(), &help);
         QCOMPARE(QToolTip::isVisible(), tooltip);
-        if (tooltip)
-            QCOMPARE(QToolTip::text(), caption);
+        if (tooltip) {
+            // What the tooltip shows, read as the tooltip reads its text.
+            QTextDocument shown;
+            shown.setHtml(QToolTip::text());
+            QCOMPARE(shown.toPlainText(), caption);
+        }
         QToolTip::hideText();
     }
 
@@ -281,7 +287,7 @@ private slots:
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.close();
         m_ui = std::make_unique<ClientUi>(1, "[EFWindow]\r\nexfile=" + gbk::encode(handed) + "\r\n");
-        QVERIFY(m_ui->login->startUp({}));
+        QVERIFY(m_ui->windows->start({}));
         m_ui->prompter.script({box::kAnswerNo});
         m_ui->windows->showMainWindow();
         m_ui->windows->main()->activateWindow();

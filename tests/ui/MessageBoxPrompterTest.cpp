@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QLabel>
 #include <QMessageBox>
 #include <QTimer>
 #include <QtTest>
@@ -61,6 +62,30 @@ private slots:
         MessageBoxPrompter prompter;
         QCOMPARE(prompter.show(QStringLiteral(u"请检查"), flags), answer);
         QVERIFY(inspected);
+    }
+
+    // A nickname, a share message or a notice of the server with markup in it: the box shows the
+    // text as it is, and no link in it can be followed.
+    void showsMarkupAsText()
+    {
+        const QString text = QStringLiteral(u"see <i>file</i> & <a href=\"http://x\">x</a> <img src=\"y.png\">");
+        Qt::TextFormat boxFormat = Qt::AutoText;
+        QList<Qt::TextFormat> labelFormats; // of the labels that show the text
+        QTimer::singleShot(0, this, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            boxFormat = box->textFormat();
+            for (QLabel* label : box->findChildren<QLabel*>()) {
+                if (label->text() == text)
+                    labelFormats.append(label->textFormat());
+            }
+            box->button(QMessageBox::Ok)->click();
+        });
+        MessageBoxPrompter prompter;
+        prompter.show(text, 64 + 65536);
+        QCOMPARE(boxFormat, Qt::PlainText);
+        QCOMPARE(labelFormats, QList<Qt::TextFormat>{Qt::PlainText});
     }
 };
 

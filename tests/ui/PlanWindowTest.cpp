@@ -1,12 +1,12 @@
 // The plan editor: its form, the type switch with the clock fixed, the range check, adding,
 // marking and saving items, the replies, the people chooser, its menus and the close question.
-#include "plans/ui/PlanWindow.h"
+#include "ui/plans/PlanWindow.h"
 
 #include "ClientUiFixture.h"
 #include "TypeText.h"
 #include "base/Prompter.h"
 #include "plans/PlanTypes.h"
-#include "plans/ui/TimeSpinBox.h"
+#include "ui/plans/TimeSpinBox.h"
 #include "widgets/PartStatusBar.h"
 
 #include <QComboBox>
@@ -17,6 +17,7 @@
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTreeWidget>
 #include <QtTest>
 
@@ -80,12 +81,11 @@ class PlanWindowTest : public QObject
     // A connected client whose user is unit01, with the plan editor open for `target`.
     void openPlan(const char16_t* target)
     {
-        QVERIFY(m_ui->login->startUp({}));
-        QVERIFY(waitUntil([&] { return m_ui->client->records.state.connected && m_server->last(); }));
-        m_ui->client->records.user.userName = "unit01";
+        QVERIFY(m_ui->windows->start({}));
+        QVERIFY(waitUntil([&] { return m_ui->client->session.connected() && m_server->last(); }));
+        m_ui->client->session.setCredentials("unit01", "korvane1");
         m_ui->client->plans.clock = [] { return kMorning; };
-        m_ui->client->records.planTarget = g(target);
-        m_ui->windows->openPlanWindow();
+        m_ui->windows->openPlanWindow(DeviceEntry{}, g(target));
         m_window = qobject_cast<PlanWindow*>(m_ui->windows->planWindow());
         QVERIFY(m_window);
         QVERIFY(QTest::qWaitForWindowExposed(m_window));
@@ -588,10 +588,11 @@ private slots:
         openPlan(u"SB-01");
         m_window->close();
         QTRY_VERIFY(!m_window);
+        QSignalSpy arrivals(&m_ui->client->connection, &Connection::messageArrived);
         m_server->reply(g(u"计添"), g(u"计划已保存"));
         m_server->reply(g(u"计取"), item("1", "SB-01", u"分", "1", u"a"));
         QVERIFY(m_server->awaitMarker(m_ui->client->sender));
-        QVERIFY(waitUntil([&] { return m_ui->client->records.lastMessage.code == g(u"计取"); }));
+        QTRY_COMPARE(arrivals.size(), 2);
         // The save reply asked for nothing while no editor was open.
         QCOMPARE(sentCount(u"计取"), 1);
     }
@@ -599,8 +600,7 @@ private slots:
     void aSecondChoiceLeavesTheOpenEditorOnItsDevice()
     {
         openPlan(u"SB-01");
-        m_ui->client->records.planTarget = "SB-02";
-        m_ui->windows->openPlanWindow();
+        m_ui->windows->openPlanWindow(DeviceEntry{}, "SB-02");
         QCOMPARE(m_ui->windows->planWindow(), static_cast<QWidget*>(m_window.data()));
         QCOMPARE(edit(u"编辑框1")->text(), u"SB-01"_qs);
         QVERIFY(m_server->awaitMarker(m_ui->client->sender));
@@ -608,7 +608,7 @@ private slots:
         // Closed, it opens on the new target.
         m_window->close();
         QTRY_VERIFY(!m_window);
-        m_ui->windows->openPlanWindow();
+        m_ui->windows->openPlanWindow(DeviceEntry{}, "SB-02");
         m_window = qobject_cast<PlanWindow*>(m_ui->windows->planWindow());
         QVERIFY(m_window);
         QCOMPARE(edit(u"编辑框1")->text(), u"SB-02"_qs);

@@ -1,4 +1,4 @@
-#include "accounts/ui/RegisterWindow.h"
+#include "ui/accounts/RegisterWindow.h"
 
 #include "ClientFixture.h"
 #include "TypeText.h"
@@ -29,8 +29,8 @@ private slots:
     void init()
     {
         m_fx = std::make_unique<ClientFixture>();
-        m_fx->client->records.state.connected = true;
-        m_window = std::make_unique<RegisterWindow>(*m_fx->client, m_fx->sender);
+        m_fx->client->session.setConnected(true);
+        m_window = std::make_unique<RegisterWindow>(*m_fx->account);
         m_registered = std::make_unique<QSignalSpy>(m_window.get(), &RegisterWindow::registered);
         m_window->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
@@ -113,7 +113,7 @@ private slots:
         QFETCH(bool, connected);
         QFETCH(QStringList, typed);
         QFETCH(QString, message);
-        m_fx->client->records.state.connected = connected;
+        m_fx->client->session.setConnected(connected);
         typeForm(typed);
         QTest::mouseClick(button(), Qt::LeftButton);
 

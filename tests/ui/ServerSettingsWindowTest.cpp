@@ -1,4 +1,4 @@
-#include "accounts/ui/ServerSettingsWindow.h"
+#include "ui/accounts/ServerSettingsWindow.h"
 
 #include "ClientFixture.h"
 #include "TypeText.h"
@@ -20,8 +20,7 @@ private slots:
     void init()
     {
         m_fx = std::make_unique<ClientFixture>("[server]\r\nip=10.1.2.3\r\nport=020116\r\n");
-        m_fx->client->records.state.serverHost = "10.1.2.3";
-        m_fx->client->records.state.serverPort = 20116;
+        m_fx->client->session.setServer({"10.1.2.3", 20116});
         open();
     }
     void cleanup()
@@ -81,7 +80,7 @@ private slots:
         QCOMPARE(m_fx->prompter.shown()[0].text, QStringLiteral(u"服务器端口设置应该在1-65535之间，请检查"));
         QCOMPARE(m_fx->prompter.shown()[0].flags, 16);
         QCOMPARE(readConfig(), before);
-        QCOMPARE(m_fx->client->records.state.serverHost, QByteArray("10.1.2.3"));
+        QCOMPARE(m_fx->client->session.server().host, QByteArray("10.1.2.3"));
         QVERIFY(m_window->isVisible());
         QCOMPARE(edit(2)->text(), port);
     }
@@ -115,8 +114,8 @@ private slots:
         QVERIFY(m_fx->prompter.shown().isEmpty());
         QVERIFY(!m_window->isVisible());
         QCOMPARE(m_window->result(), int(QDialog::Accepted));
-        QCOMPARE(m_fx->client->records.state.serverHost, storedHost.toLatin1());
-        QCOMPARE(m_fx->client->records.state.serverPort, storedPort.toInt());
+        QCOMPARE(m_fx->client->session.server().host, storedHost.toLatin1());
+        QCOMPARE(m_fx->client->session.server().port, storedPort.toInt());
         // The next window shows what config.ini now holds.
         open();
         QCOMPARE(edit(1)->text(), storedHost);
@@ -145,13 +144,13 @@ private slots:
         QVERIFY(!m_window->isVisible());
         QCOMPARE(m_window->result(), int(QDialog::Rejected));
         QCOMPARE(readConfig(), before);
-        QCOMPARE(m_fx->client->records.state.serverPort, 20116);
+        QCOMPARE(m_fx->client->session.server().port, 20116);
     }
 
 private:
     void open()
     {
-        m_window = std::make_unique<ServerSettingsWindow>(*m_fx->client);
+        m_window = std::make_unique<ServerSettingsWindow>(m_fx->client->serverSettings);
         m_window->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
     }

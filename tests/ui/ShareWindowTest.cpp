@@ -1,7 +1,7 @@
 // The share window: opened by the hand-off, its form, the upload's progress and result, the
 // user list, the send checks in order, the recipients and the question, the right-click menu,
 // replies dropped while it is closed, reuse by a new hand-off and its end with the user windows.
-#include "sharing/ui/ShareWindow.h"
+#include "ui/sharing/ShareWindow.h"
 
 #include "ClientUiFixture.h"
 #include "base/Prompter.h"
@@ -73,8 +73,8 @@ class ShareWindowTest : public QObject
     void loggedIn()
     {
         QVERIFY(LogInThroughScriptedServer(*m_ui, *m_server, 3));
-        m_ui->client->records.user.userName = "unit01";
-        m_ui->client->records.user.nickname = g(u"锅炉车间");
+        m_ui->client->session.setCredentials("unit01", "korvane1");
+        m_ui->client->session.logIn(g(u"锅炉车间"), 3);
     }
     // A window whose upload of a 2,500-byte file has finished with the identifier SF000001 and
     // whose user list holds four users.
@@ -159,19 +159,35 @@ private slots:
         QCOMPARE(status(), u"正在上传 2500 / 2500 字节"_qs);
         QCOMPARE(lastPayload(u"一完"), "unit01[&0&]" + DigestText(QByteArray(2500, 'x')) + "[&0&]" + gbk::encode(path));
 
-        // A failed result changes nothing and asks for nothing.
-        m_server->reply(g(u"一完"), g(u"成功"));
-        m_server->reply(g(u"一完"), g(u"失败[&0&]校验失败"));
-        QVERIFY(marker());
-        QCOMPARE(sentCount(u"企用"), 0);
-        QVERIFY(edit(u"编辑框3")->text().isEmpty());
-
         m_server->reply(g(u"一完"), g(u"成功[&0&]SF000001"));
         QTRY_COMPARE(sentCount(u"企用"), 1);
         QCOMPARE(lastPayload(u"企用"), QByteArray());
         QCOMPARE(edit(u"编辑框3")->text(), u"SF000001"_qs);
         QVERIFY2(status().endsWith(u" 文件上传成功,请选择用户进行发送"_qs), qPrintable(status()));
         QVERIFY(QRegularExpression(u"^\\d{4}/\\d{1,2}/\\d{1,2} \\d\\d:\\d\\d:\\d\\d "_qs).match(status()).hasMatch());
+    }
+
+    // A failed upload is said in the status bar; nothing is asked for, no identifier shown.
+    void aFailedUploadIsToldAndAsksForNothing_data()
+    {
+        QTest::addColumn<QByteArray>("answer");
+        QTest::newRow("failed") << g(u"失败[&0&]校验失败");
+        QTest::newRow("success without an identifier") << g(u"成功");
+    }
+    void aFailedUploadIsToldAndAsksForNothing()
+    {
+        QFETCH(QByteArray, answer);
+        loggedIn();
+        hand(makeFile(QStringLiteral("a.txt"), "abc"));
+        QTRY_COMPARE(sentCount(u"一备"), 1);
+        m_server->reply(g(u"一传"), {});
+        m_server->reply(g(u"一传"), {});
+        QTRY_COMPARE(sentCount(u"一完"), 1);
+        m_server->reply(g(u"一完"), answer);
+        QTRY_VERIFY(status().endsWith(u"文件上传失败,未能分享,请重新分享该文件"_qs));
+        QVERIFY(marker());
+        QCOMPARE(sentCount(u"企用"), 0);
+        QVERIFY(edit(u"编辑框3")->text().isEmpty());
     }
 
     void userListWithoutAllAndReplacedByTheNextReply()
@@ -279,20 +295,45 @@ private slots:
         QCOMPARE(tickedCount(), 3);
     }
 
-    void newHandOffReusesTheWindow()
+    // A second hand-off reuses the window, but nothing of the first file's is announced for it:
+    // its identifier and the recipients ticked for it are gone, and the first file's answer, if
+    // it comes late, is not taken. The message sent names the second file's identifier.
+    void aNewHandOffCarriesItsOwnFileIdentifierAndRecipients()
     {
         ready();
         QPointer<ShareWindow> first = m_window;
         edit(u"编辑框1")->setText(u"hi"_qs);
+        tick({0, 2});
         const QString second = makeFile(QStringLiteral("second.txt"), "12345");
         hand(second);
         QCOMPARE(m_window.data(), first.data());
         QCOMPARE(edit(u"编辑框2")->text(), second);
-        QCOMPARE(edit(u"编辑框3")->text(), u"SF000001"_qs);
-        QCOMPARE(edit(u"编辑框1")->text(), u"hi"_qs);
+        QCOMPARE(edit(u"编辑框3")->text(), QString());
+        QCOMPARE(tickedCount(), 0);
         QCOMPARE(users()->count(), 4);
         QTRY_COMPARE(sentCount(u"一备"), 2);
         QCOMPARE(lastPayload(u"一备"), QByteArray("unit01[&0&]second.txt"));
+
+        // The first upload's answer comes again, late: it is not the second file's.
+        m_server->reply(g(u"一完"), g(u"成功[&0&]SF000001"));
+        QVERIFY(marker());
+        QCOMPARE(edit(u"编辑框3")->text(), QString());
+        tick({1});
+        QTest::mouseClick(find<QPushButton>(u"按钮1"_qs), Qt::LeftButton);
+        QCOMPARE(m_ui->prompter.shown().last().text, u"文件ID格式错误,检查文件上传是否成功"_qs);
+        QCOMPARE(sentCount(u"企消"), 0);
+
+        m_server->reply(g(u"一传"), {});
+        m_server->reply(g(u"一传"), {});
+        QTRY_COMPARE(sentCount(u"一完"), 2);
+        m_server->reply(g(u"一完"), g(u"成功[&0&]SF000002"));
+        QTRY_COMPARE(edit(u"编辑框3")->text(), u"SF000002"_qs);
+        QTRY_COMPARE(sentCount(u"企用"), 2);
+        m_ui->prompter.script({box::kAnswerOk});
+        tick({1});
+        QTest::mouseClick(find<QPushButton>(u"按钮1"_qs), Qt::LeftButton);
+        QTRY_COMPARE(sentCount(u"企消"), 1);
+        QCOMPARE(lastPayload(u"企消"), "unit01[&0&]dept01[&0&]hi[&0&]SF000002[&0&]" + g(u"锅炉车间"));
     }
 
     void missingFileOpensTheWindowAndSendsNothing()

@@ -1,7 +1,7 @@
 // The update window against a scripted server: its form and place, the size text, the
 // percentages, the staging file, the digest check, the refusals before anything is replaced,
 // the close question, "更错", and the whole flow from the version reply.
-#include "update/ui/UpdateWindow.h"
+#include "ui/update/UpdateWindow.h"
 
 #include "ClientUiFixture.h"
 #include "base/Prompter.h"
@@ -88,7 +88,7 @@ class UpdateWindowTest : public QObject
         old.write("old program");
         old.close();
         m_ui->client->update.setExecutable(program());
-        m_window = new UpdateWindow(*m_ui->client);
+        m_window = new UpdateWindow(m_ui->client->update, m_ui->prompter);
         m_window->show();
         QTRY_COMPARE(sent(u"更新"), 1);
     }
@@ -265,7 +265,7 @@ private slots:
         m_ui = std::make_unique<ClientUi>(m_server->port());
         QVERIFY(ConnectToScriptedServer(*m_ui, *m_server));
         m_ui->client->update.setInstalledByPackage(true);
-        m_window = new UpdateWindow(*m_ui->client);
+        m_window = new UpdateWindow(m_ui->client->update, m_ui->prompter);
         bool closed = false;
         connect(m_window, &UpdateWindow::closed, this, [&closed] { closed = true; });
         m_window->show();
@@ -333,7 +333,7 @@ private slots:
         QVERIFY(m_server->awaitMarker(m_ui->client->sender));
         QCOMPARE(sent(u"传送"), 0);
         QVERIFY(m_ui->prompter.shown().isEmpty());
-        QVERIFY(!m_ui->client->records.state.ending);
+        QVERIFY(!m_ui->client->session.ending());
         QCOMPARE(m_ui->readFile(QStringLiteral("up.tem")), QByteArray("planted"));
     }
 
@@ -366,7 +366,7 @@ private slots:
         });
         server.start(5);
         m_server->reply(g(u"版本"), "v9.9");
-        QTRY_VERIFY(m_ui->client->records.state.ending);
+        QTRY_VERIFY(m_ui->client->session.ending());
         QCOMPARE(shownTexts(), (QStringList{u"提示：发现新版本，请确定是否立即更新？"_qs, u"更新成功"_qs}));
         QCOMPARE(seen.size(), 4);
         QCOMPARE(seen[0], QStringLiteral(u"更新 Korvane|1"));

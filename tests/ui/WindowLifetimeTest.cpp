@@ -1,7 +1,7 @@
 // Windows and message boxes: a box runs a nested event loop in which the connection may be
 // lost, and no window that the code below the box still uses may be destroyed inside it.
 #include "ClientUiFixture.h"
-#include "browser/ui/MainWindow.h"
+#include "ui/browser/MainWindow.h"
 
 #include <QPointer>
 #include <QTreeWidget>

@@ -4,7 +4,7 @@
 #include "NestedLoopPrompter.h"
 #include "ScriptedServer.h"
 #include "TestText.h"
-#include "core/Client.h"
+#include "app/Client.h"
 #include "wire/BlockReader.h"
 #include "wire/MessageCodes.h"
 #include "wire/PackedBlock.h"
@@ -23,31 +23,26 @@ namespace {
 class ClientConnectionTest : public testing::Test
 {
 protected:
-    ClientConnectionTest() : client(dir.path(), prompter)
-    {
-        prompter.nested = false;
-        client.keeper.setView(&view);
-        client.records.state.localVersion = "v1.2";
-        client.records.state.serverHost = "127.0.0.1";
-    }
-    ~ClientConnectionTest() override { client.keeper.setView(nullptr); }
+    ClientConnectionTest() : client(dir.path(), prompter) { prompter.nested = false; }
+
+    void useServerPort(quint16 port) { client.session.setServer({"127.0.0.1", port}); }
 
     QTemporaryDir dir;
     // Answers at once; a test that sets `nested` gets boxes that run a real nested loop, as on
     // the desktop.
     NestedLoopPrompter prompter{};
-    RecordingView view;
     korvane::Client client;
+    KeeperStatus view{client.keeper};
 };
 
 TEST_F(ClientConnectionTest, FirstBlockIsTheVersionRequest)
 {
     ScriptedServer server;
-    client.records.state.serverPort = server.port();
+    useServerPort(server.port());
     client.keeper.start();
     ASSERT_TRUE(waitUntil([&] { return !server.received.isEmpty(); }));
     EXPECT_EQ(server.received.first(), g(u"版本"));
-    EXPECT_TRUE(client.records.state.connected);
+    EXPECT_TRUE(client.session.connected());
     EXPECT_EQ(view.statuses.first(), QStringLiteral(u"连接服务器成功"));
 }
 
@@ -59,33 +54,33 @@ TEST_F(ClientConnectionTest, UnreachableServerFailsEveryPass)
         probe.listen(QHostAddress::LocalHost, 0);
         port = probe.serverPort();
     }
-    client.records.state.serverPort = port;
+    useServerPort(port);
     client.keeper.start();
     ASSERT_TRUE(waitUntil([&] { return view.statuses.size() >= 2; }, 8000));
     EXPECT_EQ(view.statuses, QStringList(view.statuses.size(), QStringLiteral(u"连接服务器失败")));
     EXPECT_EQ(view.pictures.last(), korvane::StatusPicture::NotConnected);
-    EXPECT_FALSE(client.records.state.connected);
+    EXPECT_FALSE(client.session.connected());
     EXPECT_FALSE(client.sender.send(korvane::code::kVersion, {}));
 }
 
 TEST_F(ClientConnectionTest, ConnectsAgainAfterTheServerClosesTheConnection)
 {
     ScriptedServer server;
-    client.records.state.serverPort = server.port();
+    useServerPort(server.port());
     client.keeper.start();
     ASSERT_TRUE(waitUntil([&] { return client.keeper.state() == korvane::ConnectionKeeper::State::Finished; }));
     ASSERT_EQ(server.sockets.size(), 1);
     server.sockets.first()->disconnectFromHost();
     ASSERT_TRUE(waitUntil([&] { return server.sockets.size() == 2; }));
-    ASSERT_TRUE(waitUntil([&] { return client.records.state.connected; }));
+    ASSERT_TRUE(waitUntil([&] { return client.session.connected(); }));
 }
 
 TEST_F(ClientConnectionTest, NoticesArriveEvenWhenTcpSplitsOrJoinsBlocks)
 {
     ScriptedServer server;
-    client.records.state.serverPort = server.port();
+    useServerPort(server.port());
     client.keeper.start();
-    ASSERT_TRUE(waitUntil([&] { return server.sockets.size() == 1 && client.records.state.connected; }));
+    ASSERT_TRUE(waitUntil([&] { return server.sockets.size() == 1 && client.session.connected(); }));
     QTcpSocket* socket = server.sockets.first();
 
     const QByteArray first = korvane::Pack(g(u"提示") + "48" + g(u"请检查"));
@@ -104,18 +99,19 @@ TEST_F(ClientConnectionTest, NoticesArriveEvenWhenTcpSplitsOrJoinsBlocks)
 TEST_F(ClientConnectionTest, BlocksOfAConnectionThatAHandlerReplacedAreDropped)
 {
     ScriptedServer server;
-    client.records.state.serverPort = server.port();
+    useServerPort(server.port());
     client.keeper.start();
-    ASSERT_TRUE(waitUntil([&] { return server.sockets.size() == 1 && client.records.state.connected; }));
-    // A handler that connects anew, as a successful password change does.
-    client.dispatcher.on(korvane::code::kPermission,
-                         [&](const korvane::Message&) { client.connection.connectTo("127.0.0.1", server.port()); });
+    ASSERT_TRUE(waitUntil([&] { return server.sockets.size() == 1 && client.session.connected(); }));
+    // A handler that connects anew, as a successful password change does (a code of the test's
+    // own: every code of the client has its handler already).
+    ASSERT_TRUE(client.dispatcher.on(
+        g(u"测试"), [&](const korvane::Message&) { client.connection.connectTo("127.0.0.1", server.port()); }));
     // Both in one write, so that they arrive together.
-    server.last()->write(korvane::Pack(g(u"权限") + "10001") + korvane::Pack(g(u"提示") + "64" + g(u"旧连接的消息")));
+    server.last()->write(korvane::Pack(g(u"测试") + "10001") + korvane::Pack(g(u"提示") + "64" + g(u"旧连接的消息")));
     server.last()->flush();
     ASSERT_TRUE(waitUntil([&] { return server.sockets.size() == 2; }));
     server.reply(g(u"提示"), "64" + g(u"新连接的消息"));
-    // The old connection's notice came in the same read as "权限", before the new connection
+    // The old connection's notice came in the same read as "测试", before the new connection
     // existed: had it been shown, it would be the first box.
     ASSERT_TRUE(waitUntil([&] { return !prompter.shown().isEmpty(); }));
     ASSERT_EQ(prompter.shown().size(), 1);
@@ -129,9 +125,9 @@ TEST_F(ClientConnectionTest, ConnectionLostUnderABoxOpenedByAnArrivalKeepsItsSoc
 {
     prompter.nested = true;
     ScriptedServer server;
-    client.records.state.serverPort = server.port();
+    useServerPort(server.port());
     client.keeper.start();
-    ASSERT_TRUE(waitUntil([&] { return server.sockets.size() == 1 && client.records.state.connected; }));
+    ASSERT_TRUE(waitUntil([&] { return server.sockets.size() == 1 && client.session.connected(); }));
 
     prompter.closeWhen = [&] { return server.sockets.size() == 2; }; // the keeper connected anew
     // The client's socket that delivers the notice: its readyRead is on the stack below the box.
@@ -148,7 +144,7 @@ TEST_F(ClientConnectionTest, ConnectionLostUnderABoxOpenedByAnArrivalKeepsItsSoc
     EXPECT_TRUE(aliveWhenTheBoxCloses) << "the socket was deleted while its signal was on the stack";
     // Once the arrival has returned, the old socket goes.
     EXPECT_TRUE(waitUntil([&] { return delivering.isNull(); }));
-    ASSERT_TRUE(waitUntil([&] { return client.records.state.connected; }));
+    ASSERT_TRUE(waitUntil([&] { return client.session.connected(); }));
     // The new connection works: a notice on it is shown.
     prompter.closeWhen = nullptr;
     server.reply(g(u"提示"), "64" + g(u"新连接"));

@@ -1,8 +1,11 @@
 #include "net/ConnectionKeeper.h"
 
 #include "FakeSeams.h"
+#include "ScriptedPrompter.h"
 #include "TestText.h"
-#include "base/Records.h"
+#include "accounts/AccountSession.h"
+#include "accounts/CredentialStore.h"
+#include "base/Session.h"
 #include "wire/MessageCodes.h"
 
 #include <QLoggingCategory>
@@ -18,11 +21,16 @@ namespace {
 class KeeperTest : public testing::Test
 {
 protected:
-    KeeperTest() : keeper(records, sender, link, timer)
+    KeeperTest()
     {
-        records.state.serverHost = "127.0.0.1";
-        records.state.serverPort = 20116;
-        keeper.setView(&view);
+        session.setServer({"127.0.0.1", 20116});
+        keeper.setAutoLogin(&account);
+    }
+
+    // What the login form holds; the keeper asks the account session for it.
+    void fillForm(const QString& userName, const QString& password, bool autoLogin)
+    {
+        account.setForm({userName, password, autoLogin, autoLogin}, true);
     }
 
     QList<QByteArray> sentCodes() const
@@ -33,12 +41,15 @@ protected:
         return codes;
     }
 
-    korvane::Records records;
+    korvane::Session session{"v1.2"};
     RecordingSender sender;
     ManualLink link;
     ManualTimer timer;
-    RecordingView view;
-    ConnectionKeeper keeper;
+    korvane::ScriptedPrompter prompter;
+    korvane::CredentialStore store;
+    korvane::AccountSession account{session, sender, prompter, store};
+    ConnectionKeeper keeper{session, sender, link, timer};
+    KeeperStatus view{keeper};
 };
 
 // Collects what is logged in the category korvane.net, debug messages included, while it lives.
@@ -105,7 +116,7 @@ TEST_F(KeeperTest, AnOutageIsLoggedOnceAsAWarningAndItsRetriesAtDebugLevel)
     ASSERT_TRUE(timer.fire());
     ASSERT_EQ(keeper.state(), State::Finished);
 
-    records.state.connected = false; // the connection is lost and the server stays down
+    session.setConnected(false); // the connection is lost and the server stays down
     keeper.wake();
     for (int pass = 0; pass < 3; ++pass) {
         ASSERT_TRUE(link.finish(false));
@@ -122,7 +133,7 @@ TEST_F(KeeperTest, AnOutageIsLoggedOnceAsAWarningAndItsRetriesAtDebugLevel)
 
     // The next outage is told again.
     ASSERT_TRUE(timer.fire());
-    records.state.connected = false;
+    session.setConnected(false);
     keeper.wake();
     ASSERT_TRUE(link.finish(false));
     EXPECT_EQ(log.types().last(), QtWarningMsg);
@@ -132,7 +143,7 @@ TEST_F(KeeperTest, ConnectedPassEndsTheKeeperAfterTheFinalWait)
 {
     keeper.start();
     ASSERT_TRUE(link.finish(true));
-    EXPECT_TRUE(records.state.connected);
+    EXPECT_TRUE(session.connected());
     EXPECT_EQ(view.statuses, QStringList{kOk});
     EXPECT_EQ(view.pictures.last(), StatusPicture::Connected);
     EXPECT_EQ(timer.pendingMs, 1000);
@@ -143,7 +154,7 @@ TEST_F(KeeperTest, ConnectedPassEndsTheKeeperAfterTheFinalWait)
 
 TEST_F(KeeperTest, VersionIsNotAskedOnceConfirmed)
 {
-    records.state.versionChecked = true;
+    session.confirmVersion();
     keeper.start();
     link.finish(false);
     EXPECT_TRUE(sender.sent.isEmpty());
@@ -151,9 +162,7 @@ TEST_F(KeeperTest, VersionIsNotAskedOnceConfirmed)
 
 TEST_F(KeeperTest, AutomaticLoginCountsDownAndSendsTheBoxes)
 {
-    view.userName = QStringLiteral(u"张三"); // 4 bytes: the button's length check is not applied
-    view.password = QStringLiteral("secret1");
-    view.autoLogin = true;
+    fillForm(QStringLiteral(u"张三"), QStringLiteral("secret1"), true); // 4 bytes: no length check here
     keeper.start();
     link.finish(true);
     EXPECT_EQ(view.statuses.last(), QStringLiteral(u"即将自动登录 3"));
@@ -168,7 +177,7 @@ TEST_F(KeeperTest, AutomaticLoginCountsDownAndSendsTheBoxes)
     ASSERT_EQ(sender.sent.size(), 2);
     EXPECT_EQ(sender.sent[1].first, korvane::code::kLogin.toByteArray());
     EXPECT_EQ(sender.sent[1].second, g(u"张三") + "\r\nsecret1");
-    EXPECT_EQ(records.user.userName, g(u"张三"));
+    EXPECT_EQ(session.user().userName, g(u"张三"));
     EXPECT_EQ(view.statuses.last(), kOk);
     EXPECT_EQ(timer.pendingMs, 1000);
 }
@@ -193,16 +202,16 @@ TEST_F(KeeperTest, AutomaticLoginConditions)
         {"not_connected", QStringLiteral("user01"), QStringLiteral("pw"), true, false, false},
     };
     for (const auto& c : cases) {
-        korvane::Records records;
+        korvane::Session session{"v1.2"};
         RecordingSender sender;
         ManualLink link;
         ManualTimer timer;
-        RecordingView view;
-        ConnectionKeeper keeper(records, sender, link, timer);
-        keeper.setView(&view);
-        view.userName = c.user;
-        view.password = c.password;
-        view.autoLogin = c.ticked;
+        korvane::ScriptedPrompter prompter;
+        korvane::CredentialStore store;
+        korvane::AccountSession account{session, sender, prompter, store};
+        ConnectionKeeper keeper(session, sender, link, timer);
+        keeper.setAutoLogin(&account);
+        account.setForm({c.user, c.password, c.ticked, c.ticked}, true);
         keeper.start();
         link.finish(c.connected);
         EXPECT_EQ(timer.pendingMs, c.counts ? 500 : 1000) << c.name;
@@ -211,10 +220,8 @@ TEST_F(KeeperTest, AutomaticLoginConditions)
 
 TEST_F(KeeperTest, CountdownWhileLoggedInSendsNothing)
 {
-    view.userName = QStringLiteral("user01");
-    view.password = QStringLiteral("korvane1");
-    view.autoLogin = true;
-    records.state.loggedIn = true;
+    fillForm(QStringLiteral("user01"), QStringLiteral("korvane1"), true);
+    session.logIn("nick", 10001);
     keeper.start();
     link.finish(true);
     timer.fire();
@@ -240,9 +247,7 @@ TEST_F(KeeperTest, SuspendedDuringTheFinalWaitStartsNoPassUntilResumed)
 
 TEST_F(KeeperTest, SuspendedDuringTheCountdownGoesOnFromThere)
 {
-    view.userName = QStringLiteral("user01");
-    view.password = QStringLiteral("korvane1");
-    view.autoLogin = true;
+    fillForm(QStringLiteral("user01"), QStringLiteral("korvane1"), true);
     keeper.start();
     link.finish(true);
     timer.fire(); // "2"
@@ -261,7 +266,7 @@ TEST_F(KeeperTest, SuspendDuringConnectTakesEffectWhenItFinishes)
     keeper.start();
     keeper.suspend();
     link.finish(true);
-    EXPECT_TRUE(records.state.connected);
+    EXPECT_TRUE(session.connected());
     EXPECT_TRUE(sender.sent.isEmpty()); // parked before the version step
     keeper.resume();
     EXPECT_EQ(sentCodes(), QList<QByteArray>{korvane::code::kVersion.toByteArray()});
@@ -276,7 +281,7 @@ TEST_F(KeeperTest, WakeRestartsAFinishedKeeperAndIgnoresARunningOne)
     keeper.suspend(); // no effect when finished
     EXPECT_EQ(keeper.state(), State::Finished);
 
-    records.state.connected = false;
+    session.setConnected(false);
     keeper.wake();
     EXPECT_EQ(keeper.state(), State::Running);
     EXPECT_EQ(link.attempts.size(), 2);
@@ -288,8 +293,7 @@ TEST_F(KeeperTest, ServerAddressIsReadAfreshOnEveryAttempt)
 {
     keeper.start();
     link.finish(false);
-    records.state.serverHost = "10.1.2.3";
-    records.state.serverPort = 70000;
+    session.setServer({"10.1.2.3", 70000});
     timer.fire();
     ASSERT_EQ(link.attempts.size(), 2);
     EXPECT_EQ(link.attempts[1].first, "10.1.2.3");

@@ -1,7 +1,7 @@
 #include "accounts/FormOutcome.h"
 
 #include "FakeSeams.h"
-#include "base/ScriptedPrompter.h"
+#include "ScriptedPrompter.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 
 #include "FakeSeams.h"
 #include "TestText.h"
-#include "base/Records.h"
+#include "base/Session.h"
 #include "net/Dispatcher.h"
 #include "wire/PackedBlock.h"
 
@@ -15,14 +15,18 @@ namespace {
 
 struct PlanSessionTest : testing::Test
 {
-    PlanSessionTest() { records.user.userName = "unit01"; }
+    PlanSessionTest()
+    {
+        state.setCredentials("unit01", "pw");
+        session.installRoutes(dispatcher);
+    }
 
     void arrive(const char16_t* code, const QByteArray& payload) { dispatcher.dispatch(Pack(g(code) + payload)); }
 
-    Records records;
-    Dispatcher dispatcher{records.lastMessage};
+    Session state{"v1.2"};
+    Dispatcher dispatcher;
     RecordingSender sender;
-    PlanSession session{records, dispatcher, sender};
+    PlanSession session{state, sender};
 };
 
 using Sent = QList<std::pair<QByteArray, QByteArray>>;

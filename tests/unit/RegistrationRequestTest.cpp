@@ -1,7 +1,6 @@
 #include "accounts/RegistrationRequest.h"
 
 #include "TestText.h"
-#include "base/ClientState.h"
 #include "wire/MessageCodes.h"
 
 #include <gtest/gtest.h>
@@ -43,12 +42,10 @@ class RegistrationTest : public testing::TestWithParam<RegistrationCase>
 TEST_P(RegistrationTest, ChecksInOrderThenSendsTheFourLines)
 {
     const RegistrationCase& c = GetParam();
-    korvane::ClientState state;
-    state.connected = c.connected;
     const RegistrationInput input{QString::fromUtf16(c.userName), QString::fromUtf16(c.password),
                                   QString::fromUtf16(c.passwordAgain), QString::fromUtf16(c.nickname),
                                   QString::fromUtf16(c.qqNumber)};
-    const korvane::FormOutcome outcome = CheckRegistration(input, state);
+    const korvane::FormOutcome outcome = CheckRegistration(input, c.connected);
     if (c.refusal) {
         const auto* refusal = std::get_if<Refusal>(&outcome);
         ASSERT_TRUE(refusal) << "sent instead of refused";
@@ -98,10 +95,8 @@ TEST(Registration, UnderscoreIsLookedForAsACharacterNotAByte)
     // 81 5F is one double-byte character whose trail byte is the code of "_".
     const QString name = korvane::gbk::decode(QByteArray("\x81\x5F\x81\x5F\x81\x5F", 6));
     ASSERT_EQ(name.size(), 3);
-    korvane::ClientState state;
-    state.connected = true;
     const auto outcome = CheckRegistration(
-        {name, QStringLiteral("secret1"), QStringLiteral("secret1"), QStringLiteral("nick"), {}}, state);
+        {name, QStringLiteral("secret1"), QStringLiteral("secret1"), QStringLiteral("nick"), {}}, true);
     const auto* request = std::get_if<OutgoingRequest>(&outcome);
     ASSERT_TRUE(request);
     EXPECT_TRUE(request->payload.startsWith(QByteArray("\x81\x5F\x81\x5F\x81\x5F\r\n", 8)));

@@ -2,6 +2,13 @@
 
 #include "platform/ExecutableFormat.h"
 
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -76,37 +83,37 @@ TEST(ExecutableFormat, OnlyAProgramOfThisPlatformIsNative)
     EXPECT_FALSE(IsNativeExecutable("update ready\r\n"));
 }
 
-TEST(RestartScripts, BatchTemplateIsFilledInOrder)
+// The batch names each file quoted, whatever the name holds: a "%" is doubled so that cmd.exe
+// does not read it as a variable. (It runs for real under Wine in the Windows tests.)
+TEST(RestartScripts, BatchNamesEveryFileQuoted)
 {
     const struct
     {
         BatchScriptNames names;
-        std::string del;
+        std::string del;   // the line that deletes the old program
+        std::string ren;   // the line that puts the update in its place
+        std::string start; // the line that starts it
     } cases[] = {
-        // A name with blanks that has a short form: the short form, as the template has it.
-        {{"C:\\PROGRA~1\\KORVAN~1\\MYKORV~1.EXE", "MYKORV~1.EXE", "my korvane.exe"}, "del /F /Q MYKORV~1.EXE"},
-        // No short form (short names switched off): the name itself, quoted, so that the line
-        // deletes this file and not "my" and "korvane.exe".
+        {{"C:\\PROGRA~1\\KORVAN~1\\MYKORV~1.EXE", "MYKORV~1.EXE", "my korvane.exe"},
+         "del /F /Q \"MYKORV~1.EXE\" >nul 2>&1",
+         "ren \"up.tem\" \"my korvane.exe\"",
+         "start \"\" \"C:\\PROGRA~1\\KORVAN~1\\MYKORV~1.EXE\""},
         {{"C:\\Program Files\\Korvane\\my korvane.exe", "my korvane.exe", "my korvane.exe"},
-         "del /F /Q \"my korvane.exe\""},
-        {{"D:\\KORVANE\\KORVANE.EXE", "korvane.exe", "korvane.exe"}, "del /F /Q korvane.exe"},
-        {{"D:\\a&b.exe", "a&b.exe", "a&b.exe"}, "del /F /Q \"a&b.exe\""},
+         "del /F /Q \"my korvane.exe\" >nul 2>&1",
+         "ren \"up.tem\" \"my korvane.exe\"",
+         "start \"\" \"C:\\Program Files\\Korvane\\my korvane.exe\""},
+        {{"D:\\a&b%PATH%.exe", "a&b%PATH%.exe", "a&b%PATH%.exe"},
+         "del /F /Q \"a&b%%PATH%%.exe\" >nul 2>&1",
+         "ren \"up.tem\" \"a&b%%PATH%%.exe\"",
+         "start \"\" \"D:\\a&b%%PATH%%.exe\""},
     };
     for (const auto& c : cases) {
-        const std::string expected = "@echo off \r\n"
-                                     "@ping 127.0.0.1 -n 2 >nul\r\n"
-                                     + c.del
-                                     + "\r\n"
-                                       "@ping 127.0.0.1 -n 1 >nul\r\n"
-                                       "ren \"up.tem\" \""
-                                     + c.names.fileName
-                                     + "\"\r\n"
-                                       "@ping 127.0.0.1 -n 1 >nul\r\n"
-                                       "start \"\" \""
-                                     + c.names.shortPath
-                                     + "\"\r\n"
-                                       "del Restart.bat";
-        EXPECT_EQ(FillBatchTemplate(c.names), expected) << c.names.fileName;
+        const std::string script = FillBatchTemplate(c.names);
+        for (const std::string& line : {c.del, c.ren, c.start})
+            EXPECT_NE(script.find("\r\n" + line + "\r\n"), std::string::npos) << line << "\n" << script;
+        EXPECT_EQ(script.find('<'), std::string::npos) << "a placeholder is left";
+        // It ends by deleting itself.
+        EXPECT_EQ(script.substr(script.size() - 15), "del Restart.bat");
     }
 }
 
@@ -118,17 +125,59 @@ TEST(RestartScripts, ShellQuoteKeepsEveryByte)
     EXPECT_EQ(ShellQuote(""), "''");
 }
 
-TEST(RestartScripts, PosixScriptWaitsRenamesStartsAndRemovesItself)
+// The POSIX script for real: it waits for the client (here a process that sleeps a second),
+// puts the update in its place, starts it, and leaves nothing behind: not the downloaded file,
+// not the replacement, not itself.
+TEST(RestartScripts, PosixScriptWaitsReplacesStartsAndLeavesNothing)
 {
-    const std::string script = PosixRestartScript(4321, "/run dir", "/opt/my app/.korvane.update",
-                                                  "/opt/my app/korvane", "/run dir/restart.sh");
-    EXPECT_EQ(script, "#!/bin/sh\n"
-                      "# Replaces the client with its downloaded update once the running client has ended.\n"
-                      "cd '/run dir' || exit 1\n"
-                      "while kill -0 4321 2>/dev/null; do sleep 0.2; done\n"
-                      "mv -f -- '/opt/my app/.korvane.update' '/opt/my app/korvane'\n"
-                      "'/opt/my app/korvane' </dev/null >/dev/null 2>&1 &\n"
-                      "rm -f -- '/run dir/restart.sh'\n");
+    QTemporaryDir dir;
+    const QString run = dir.filePath(QStringLiteral("run dir"));
+    const QString app = dir.filePath(QStringLiteral("my app"));
+    ASSERT_TRUE(QDir().mkpath(run) && QDir().mkpath(app));
+    const QString executable = app + QStringLiteral("/korvane");
+    const QString replacement = app + QStringLiteral("/.korvane.update");
+    const QString staging = run + QStringLiteral("/up.tem");
+    const QString script = run + QStringLiteral("/restart.sh");
+    const QString marker = dir.filePath(QStringLiteral("started"));
+    const auto write = [](const QString& path, const QByteArray& content, bool executable) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(content);
+        file.close();
+        if (executable)
+            file.setPermissions(file.permissions() | QFileDevice::ExeOwner);
+    };
+    write(executable, "#!/bin/sh\necho old > '" + marker.toUtf8() + "'\n", true);
+    const QByteArray update = "#!/bin/sh\necho new > '" + marker.toUtf8() + "'\n";
+    write(replacement, update, true);
+    write(staging, update, false);
+
+    QProcess client; // stands in for the running client
+    client.start(QStringLiteral("sleep"), {QStringLiteral("1")});
+    ASSERT_TRUE(client.waitForStarted());
+    const std::string text = PosixRestartScript(long(client.processId()), run.toStdString(), replacement.toStdString(),
+                                                executable.toStdString(), staging.toStdString(), script.toStdString());
+    write(script, QByteArray::fromStdString(text), true);
+    QElapsedTimer clock;
+    clock.start();
+    QProcess restart;
+    restart.start(QStringLiteral("/bin/sh"), {script});
+    // The client ends (and is reaped: a zombie would still count as running).
+    ASSERT_TRUE(client.waitForFinished(5000));
+    ASSERT_TRUE(restart.waitForFinished(10000));
+    EXPECT_GE(clock.elapsed(), 500) << "it did not wait for the client";
+    for (int i = 0; i < 100 && !QFile::exists(marker); ++i)
+        QThread::msleep(50);
+
+    QFile started(marker);
+    ASSERT_TRUE(started.open(QIODevice::ReadOnly));
+    EXPECT_EQ(started.readAll(), "new\n");
+    QFile replaced(executable);
+    ASSERT_TRUE(replaced.open(QIODevice::ReadOnly));
+    EXPECT_EQ(replaced.readAll(), update);
+    EXPECT_FALSE(QFile::exists(replacement));
+    EXPECT_FALSE(QFile::exists(staging));
+    EXPECT_FALSE(QFile::exists(script));
 }
 
 } // namespace

@@ -1,8 +1,8 @@
 #include "accounts/ServerSettingsInput.h"
 
 #include "TestText.h"
-#include "base/ClientState.h"
 #include "base/ConfigFile.h"
+#include "base/Session.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -21,8 +21,7 @@ protected:
     ServerSettingsTest() : config(dir.filePath(QStringLiteral("config.ini")))
     {
         writeRaw("[server]\r\nip=10.0.0.1\r\nport=20116\r\n");
-        state.serverHost = "10.0.0.1";
-        state.serverPort = 20116;
+        state.setServer({"10.0.0.1", 20116});
     }
 
     void writeRaw(const QByteArray& content)
@@ -40,7 +39,7 @@ protected:
 
     QTemporaryDir dir;
     korvane::ConfigFile config;
-    korvane::ClientState state;
+    korvane::Session state{"v1.2"};
 };
 
 TEST_F(ServerSettingsTest, ReadsTheStoredTextsUnchanged)
@@ -66,8 +65,8 @@ TEST_F(ServerSettingsTest, RefusesAPortOutsideTheRangeAndWritesNothing)
         EXPECT_EQ(refusal->message, QStringLiteral(u"服务器端口设置应该在1-65535之间，请检查"));
     }
     EXPECT_EQ(readRaw(), before);
-    EXPECT_EQ(state.serverHost, "10.0.0.1");
-    EXPECT_EQ(state.serverPort, 20116);
+    EXPECT_EQ(state.server().host, "10.0.0.1");
+    EXPECT_EQ(state.server().port, 20116);
 }
 
 TEST_F(ServerSettingsTest, StoresAnAcceptedPortAsAPlainNumber)
@@ -90,15 +89,15 @@ TEST_F(ServerSettingsTest, StoresAnAcceptedPortAsAPlainNumber)
         EXPECT_FALSE(ApplyServerSettings({QStringLiteral("archive.example"), c.typed}, config, state));
         EXPECT_EQ(config.read("server", "port"), c.stored);
         EXPECT_EQ(config.read("server", "ip"), "archive.example");
-        EXPECT_EQ(state.serverPort, c.port);
-        EXPECT_EQ(state.serverHost, "archive.example");
+        EXPECT_EQ(state.server().port, c.port);
+        EXPECT_EQ(state.server().host, "archive.example");
     }
 }
 
 TEST_F(ServerSettingsTest, AnEmptyAddressBecomesTheDefaultHost)
 {
     EXPECT_FALSE(ApplyServerSettings({QString(), QStringLiteral("20117")}, config, state));
-    EXPECT_EQ(state.serverHost, "127.0.0.1");
+    EXPECT_EQ(state.server().host, "127.0.0.1");
     EXPECT_EQ(ReadServerSettings(config).host, QStringLiteral("127.0.0.1"));
     EXPECT_EQ(ReadServerSettings(config).port, QStringLiteral("20117"));
 }
@@ -112,15 +111,14 @@ TEST(ServerSettingsWriteFailure, IsToldAndKeepsTheAddress)
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
     korvane::ConfigFile config(dir.filePath(QStringLiteral("config/config.ini")));
-    korvane::ClientState state;
-    state.serverHost = "10.0.0.1";
-    state.serverPort = 20116;
+    korvane::Session state{"v1.2"};
+    state.setServer({"10.0.0.1", 20116});
     const auto refusal = ApplyServerSettings({QStringLiteral("10.0.0.9"), QStringLiteral("9000")}, config, state);
     ASSERT_TRUE(refusal.has_value());
     EXPECT_TRUE(refusal->message.startsWith(QStringLiteral(u"服务器设置未能保存")));
     EXPECT_TRUE(refusal->message.contains(QStringLiteral("config.ini")));
-    EXPECT_EQ(state.serverHost, "10.0.0.1");
-    EXPECT_EQ(state.serverPort, 20116);
+    EXPECT_EQ(state.server().host, "10.0.0.1");
+    EXPECT_EQ(state.server().port, 20116);
 }
 
 } // namespace

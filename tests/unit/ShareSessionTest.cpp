@@ -1,12 +1,13 @@
-// The share upload through the pump it shares with the archive upload, the hand-off receiver,
-// and the replies the share window takes.
+// The share upload of each handed file, the hand-off receiver, and the replies the share window
+// takes.
 #include "sharing/ShareSession.h"
 
 #include "FakeSeams.h"
 #include "TestText.h"
 #include "base/ConfigFile.h"
-#include "base/Records.h"
+#include "base/Session.h"
 #include "net/Dispatcher.h"
+#include "sharing/ShareHandOff.h"
 #include "text/DigestText.h"
 #include "wire/MessageCodes.h"
 #include "wire/PackedBlock.h"
@@ -35,12 +36,10 @@ class ShareSessionTest : public testing::Test
 {
 protected:
     ShareSessionTest()
-        : config(dir.filePath(QStringLiteral("config.ini"))),
-          dispatcher(records.lastMessage),
-          session(records, config, dispatcher, sender)
     {
-        records.user.userName = "unit01";
-        records.user.nickname = g(u"锅炉车间");
+        state.setCredentials("unit01", "pw");
+        state.logIn(g(u"锅炉车间"), 10001);
+        session.installRoutes(dispatcher);
     }
 
     // A file of `content` handed over as a second start would: its path in "exfile".
@@ -67,12 +66,20 @@ protected:
         return codes;
     }
 
+    // Hands `content` over and answers the server's pulls until "一完" has been sent.
+    void handAndUpload(const QString& name, const QByteArray& content)
+    {
+        hand(name, content);
+        for (int pull = 0; pull < 100 && sentCodes().last() != korvane::code::kShareDone.toByteArray(); ++pull)
+            arrive(korvane::code::kSharePiece);
+    }
+
     QTemporaryDir dir;
-    korvane::Records records;
-    korvane::ConfigFile config;
+    korvane::Session state{"v1.2"};
+    korvane::ConfigFile config{dir.filePath(QStringLiteral("config.ini"))};
     korvane::Dispatcher dispatcher;
     RecordingSender sender;
-    ShareSession session;
+    ShareSession session{state, config, sender};
 };
 
 struct PumpCase
@@ -107,8 +114,7 @@ TEST_P(SharePumpTest, PiecesOfAThousandBytesThenTheEnd)
     EXPECT_EQ(sender.sent.last().first, korvane::code::kShareDone.toByteArray());
     EXPECT_EQ(sender.sent.last().second,
               "unit01[&0&]" + korvane::DigestText(content) + "[&0&]" + korvane::gbk::encode(path));
-    EXPECT_TRUE(records.shareUpload.path.isEmpty());
-    EXPECT_FALSE(records.shareUpload.file);
+    EXPECT_EQ(session.currentHandOff()->state(), korvane::ShareHandOff::State::EndSent);
 
     // A pull after the end, with no file open, is ignored.
     arrive(korvane::code::kSharePiece);
@@ -136,16 +142,16 @@ TEST_F(ShareSessionTest, ProgressCountsTheBytesSent)
     EXPECT_EQ(progress[2], (QVariantList{qint64(2500), qint64(2500)}));
 }
 
-TEST_F(ShareSessionTest, NewHandOffReplacesARunningUploadAndClosesItsFile)
+TEST_F(ShareSessionTest, NewHandOffReplacesARunningUpload)
 {
     hand(QStringLiteral("first.bin"), bytes(3000));
     arrive(korvane::code::kSharePiece);
-    QPointer<QFileDevice> first = records.shareUpload.file.get();
+    QPointer<const korvane::ShareHandOff> first = session.currentHandOff();
     ASSERT_TRUE(first);
 
     const QByteArray second = bytes(1500);
     const QString path = hand(QStringLiteral("second.bin"), second);
-    EXPECT_FALSE(first); // closed and released
+    EXPECT_NE(session.currentHandOff(), first.data());
     sender.sent.clear();
     for (int i = 0; i < 3; ++i)
         arrive(korvane::code::kSharePiece);
@@ -192,17 +198,19 @@ TEST_F(ShareSessionTest, RepliesAreDroppedWhileTheWindowIsClosed)
     QSignalSpy succeeded(&session, &ShareSession::uploadSucceeded);
     QSignalSpy users(&session, &ShareSession::usersArrived);
     QSignalSpy answered(&session, &ShareSession::messageAnswered);
-    const auto arriveAll = [&] {
-        arrive(korvane::code::kShareDone, g(u"成功[&0&]SF000001"));
+    const auto arriveAll = [&](const char* id) {
+        handAndUpload(QStringLiteral("a.txt"), "a");
+        sender.sent.clear();
+        arrive(korvane::code::kShareDone, g(u"成功[&0&]") + id);
         arrive(korvane::code::kShareUsers, "@all[&0&]a[&0&]b");
         arrive(korvane::code::kShareMessage, g(u"消息已发送"));
     };
-    arriveAll();
+    arriveAll("SF000001");
     EXPECT_TRUE(sender.sent.isEmpty());
     EXPECT_EQ(succeeded.size() + users.size() + answered.size(), 0);
 
     const int opening = session.open();
-    arriveAll();
+    arriveAll("SF000002");
     EXPECT_EQ(succeeded.size(), 1);
     EXPECT_EQ(users.size(), 1);
     EXPECT_EQ(answered.size(), 1);
@@ -210,7 +218,7 @@ TEST_F(ShareSessionTest, RepliesAreDroppedWhileTheWindowIsClosed)
     EXPECT_EQ(sender.sent[0].second, "");
 
     session.close(opening);
-    arriveAll();
+    arriveAll("SF000003");
     EXPECT_EQ(succeeded.size() + users.size() + answered.size(), 3);
 }
 
@@ -218,15 +226,53 @@ TEST_F(ShareSessionTest, OnlySuccessWithAnIdentifierCounts)
 {
     session.open();
     QSignalSpy succeeded(&session, &ShareSession::uploadSucceeded);
-    for (const QByteArray& payload : {QByteArray(), g(u"成功"), g(u"成功[&0&]"), g(u"失败[&0&]校验失败"),
-                                      g(u"成功了[&0&]SF1"), QByteArray("[&0&]SF000001")}) {
+    QSignalSpy failed(&session, &ShareSession::uploadFailed);
+    const QList<QByteArray> failures{QByteArray(),         g(u"成功"),
+                                     g(u"成功[&0&]"),      g(u"失败[&0&]校验失败"),
+                                     g(u"成功了[&0&]SF1"), QByteArray("[&0&]SF000001")};
+    for (const QByteArray& payload : failures) {
+        handAndUpload(QStringLiteral("a.txt"), "a");
         arrive(korvane::code::kShareDone, payload);
     }
     EXPECT_TRUE(succeeded.isEmpty());
-    EXPECT_TRUE(sender.sent.isEmpty());
+    EXPECT_EQ(failed.size(), failures.size());
+    EXPECT_EQ(sentCodes().count(korvane::code::kShareUsers.toByteArray()), 0);
+    handAndUpload(QStringLiteral("a.txt"), "a");
     arrive(korvane::code::kShareDone, g(u"成功[&0&]SF000009[&0&]more"));
     ASSERT_EQ(succeeded.size(), 1);
     EXPECT_EQ(succeeded[0][0].toByteArray(), "SF000009");
+}
+
+// A second file is handed over while the first one's answer is still on its way: that answer
+// names the first file and must not be taken for the second's, or the share message would
+// announce the wrong file. Each hand-off takes only the answer to its own end.
+TEST_F(ShareSessionTest, AnAnswerForAnEarlierFileIsNotTheNewHandOffs)
+{
+    session.open();
+    QSignalSpy succeeded(&session, &ShareSession::uploadSucceeded);
+    handAndUpload(QStringLiteral("first.txt"), "first");
+    hand(QStringLiteral("second.txt"), "second");
+    arrive(korvane::code::kShareDone, g(u"成功[&0&]SF000001")); // the first file's answer
+    EXPECT_TRUE(succeeded.isEmpty());
+    while (sentCodes().last() != korvane::code::kShareDone.toByteArray())
+        arrive(korvane::code::kSharePiece);
+    arrive(korvane::code::kShareDone, g(u"成功[&0&]SF000002"));
+    ASSERT_EQ(succeeded.size(), 1);
+    EXPECT_EQ(succeeded[0][0].toByteArray(), "SF000002");
+}
+
+// A lost connection ends the upload in progress: the window is told it failed.
+TEST_F(ShareSessionTest, ALostConnectionFailsTheUploadInProgress)
+{
+    session.open();
+    QSignalSpy failed(&session, &ShareSession::uploadFailed);
+    hand(QStringLiteral("a.bin"), bytes(3000));
+    arrive(korvane::code::kSharePiece);
+    session.onConnectionLost();
+    EXPECT_EQ(failed.size(), 1);
+    sender.sent.clear();
+    arrive(korvane::code::kSharePiece);
+    EXPECT_TRUE(sender.sent.isEmpty());
 }
 
 TEST_F(ShareSessionTest, UserListWithoutAll)

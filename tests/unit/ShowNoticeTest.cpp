@@ -1,7 +1,7 @@
 #include "net/ShowNotice.h"
 
+#include "ScriptedPrompter.h"
 #include "TestText.h"
-#include "base/ScriptedPrompter.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,10 @@
-#include "core/StartUp.h"
+#include "app/StartUp.h"
 
+#include "ScriptedPrompter.h"
 #include "TestText.h"
-#include "accounts/CredentialStore.h"
+#include "app/Client.h"
 #include "base/ConfigFile.h"
-#include "base/Records.h"
 #include "base/RunDirectory.h"
-#include "base/ScriptedPrompter.h"
 #include "base/WindowEndpoint.h"
 #include "text/Gbk.h"
 
@@ -24,14 +23,10 @@ namespace {
 class StartUpTest : public testing::Test
 {
 protected:
-    StartUpTest() : run(dir.path()), config(run.configPath()) {}
-
     StartUp::Result startUp(int loginToken = 4242, const QStringList& arguments = {},
                             const QString& desktopDataHome = {})
     {
-        StartUp s{
-            run,       config, records,        prompter, store, loginToken, QStringLiteral("/opt/korvane/korvane"),
-            arguments, {},     desktopDataHome};
+        StartUp s{client, loginToken, QStringLiteral("/opt/korvane/korvane"), arguments, {}, desktopDataHome};
         return s.run();
     }
 
@@ -44,11 +39,12 @@ protected:
     }
 
     QTemporaryDir dir;
-    korvane::RunDirectory run;
-    korvane::ConfigFile config;
-    korvane::Records records;
     korvane::ScriptedPrompter prompter;
-    korvane::CredentialStore store;
+    korvane::Client client{dir.path(), prompter};
+    korvane::RunDirectory& run = client.run;
+    korvane::ConfigFile& config = client.config;
+    korvane::CredentialStore& store = client.store;
+    const korvane::Session& session = client.session;
 };
 
 TEST_F(StartUpTest, FirstStartPreparesTheRunDirectory)
@@ -61,10 +57,9 @@ TEST_F(StartUpTest, FirstStartPreparesTheRunDirectory)
     EXPECT_EQ(config.read("server", "ip"), "127.0.0.1");
     EXPECT_EQ(config.read("server", "port"), "20116");
     EXPECT_EQ(config.read("EFWindow", "whwnd"), "4242");
-    EXPECT_EQ(records.state.serverHost, "127.0.0.1");
-    EXPECT_EQ(records.state.serverPort, 20116);
-    EXPECT_EQ(records.state.localVersion, "v1.2");
-    EXPECT_EQ(records.state.configPath, run.configPath());
+    EXPECT_EQ(session.server().host, "127.0.0.1");
+    EXPECT_EQ(session.server().port, 20116);
+    EXPECT_EQ(session.localVersion(), "v1.2");
     EXPECT_TRUE(prompter.shown().isEmpty());
 }
 
@@ -81,9 +76,8 @@ TEST_F(StartUpTest, PortsFromTheFile)
     for (const auto& c : cases) {
         writeConfig("[server]\r\nip=\r\nport=" + c.written + "\r\n");
 
-        records.state = korvane::ClientState{};
         ASSERT_EQ(startUp(), StartUp::Result::Continue);
-        EXPECT_EQ(records.state.serverPort, c.used) << c.written.toStdString();
+        EXPECT_EQ(session.server().port, c.used) << c.written.toStdString();
         EXPECT_EQ(config.read("server", "port"), c.stored) << c.written.toStdString();
         EXPECT_EQ(config.read("server", "ip"), "127.0.0.1");
     }
@@ -93,11 +87,10 @@ TEST_F(StartUpTest, DisplayListOnlyExactlyY)
 {
     writeConfig("[display]\r\nlist=y\r\n");
     startUp();
-    EXPECT_TRUE(records.state.showDeviceNames);
+    EXPECT_TRUE(client.options.showDeviceNames());
     writeConfig("[display]\r\nlist=Y\r\n");
-    records.state = korvane::ClientState{};
     startUp();
-    EXPECT_FALSE(records.state.showDeviceNames);
+    EXPECT_FALSE(client.options.showDeviceNames());
 }
 
 TEST_F(StartUpTest, SecondStartWhileTheFirstRunsAsksAndEnds)

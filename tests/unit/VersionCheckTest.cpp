@@ -1,8 +1,13 @@
 #include "update/VersionCheck.h"
 
 #include "FakeSeams.h"
-#include "base/Records.h"
-#include "base/ScriptedPrompter.h"
+#include "ScriptedPrompter.h"
+#include "base/RunDirectory.h"
+#include "base/Session.h"
+#include "update/UpdateDownload.h"
+#include "wire/MessageCodes.h"
+
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -13,19 +18,21 @@ namespace {
 
 struct VersionFixture
 {
-    VersionFixture() : keeper(records, sender, link, timer), check(records, prompter, keeper)
+    VersionFixture()
     {
-        records.state.localVersion = "v1.2";
         QObject::connect(&check, &korvane::VersionCheck::updateRequested, [this] { ++updateWindows; });
         QObject::connect(&check, &korvane::VersionCheck::endRequested, [this] { ++ends; });
     }
-    korvane::Records records;
+    korvane::Session session{"v1.2"};
     RecordingSender sender;
     ManualLink link;
     ManualTimer timer;
-    korvane::ConnectionKeeper keeper;
+    korvane::ConnectionKeeper keeper{session, sender, link, timer};
     korvane::ScriptedPrompter prompter;
-    korvane::VersionCheck check;
+    QTemporaryDir dir;
+    korvane::RunDirectory run{dir.path()};
+    korvane::UpdateDownload download{run, sender, prompter};
+    korvane::VersionCheck check{session, sender, prompter, keeper, download};
     int updateWindows = 0;
     int ends = 0;
 };
@@ -34,7 +41,7 @@ TEST(VersionCheck, EqualVersionIsConfirmedSilentlyThenReported)
 {
     VersionFixture f;
     f.check.onReply("v1.2");
-    EXPECT_TRUE(f.records.state.versionChecked);
+    EXPECT_TRUE(f.session.versionChecked());
     EXPECT_TRUE(f.prompter.shown().isEmpty());
     f.check.onReply("v1.2");
     ASSERT_EQ(f.prompter.shown().size(), 1);
@@ -56,8 +63,35 @@ TEST(VersionCheck, DifferentVersionSuspendsAsksAndUpdatesOrEnds)
         EXPECT_EQ(f.prompter.shown()[0].flags, 65);
         EXPECT_EQ(f.updateWindows, answer == kAnswerOk ? 1 : 0);
         EXPECT_EQ(f.ends, answer == kAnswerOk ? 0 : 1); // after OK, the update window's closing ends it
-        EXPECT_FALSE(f.records.state.versionChecked);
+        EXPECT_FALSE(f.session.versionChecked());
     }
+}
+
+// The connection is lost during an update download and comes back: the keeper asks for the
+// version again, and the answer starts the same download over instead of asking the user a
+// second time (and leaving the first download hanging).
+TEST(VersionCheck, AReconnectDuringADownloadStartsItOverWithoutAskingAgain)
+{
+    VersionFixture f;
+    f.prompter.script({kAnswerOk});
+    f.check.onReply("v1.3");
+    ASSERT_EQ(f.updateWindows, 1);
+    f.download.request(); // the update window asks for the download
+    f.download.onStart("1000");
+    f.download.onPiece(QByteArray(400, 'x'));
+    ASSERT_EQ(f.download.percentage(), 40);
+    f.sender.sent.clear();
+
+    f.check.onReply("v1.3");                 // after the reconnect
+    EXPECT_EQ(f.prompter.shown().size(), 1); // asked once only
+    EXPECT_EQ(f.updateWindows, 1);
+    EXPECT_EQ(f.ends, 0);
+    ASSERT_EQ(f.sender.sent.size(), 1);
+    EXPECT_EQ(f.sender.sent[0].first, korvane::code::kUpdate.toByteArray());
+    EXPECT_EQ(f.download.received(), 0);
+    f.download.onStart("1000"); // the download starts over in the same staging file
+    f.download.onPiece(QByteArray(1000, 'y'));
+    EXPECT_EQ(f.download.percentage(), 100);
 }
 
 } // namespace

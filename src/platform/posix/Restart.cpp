@@ -89,7 +89,7 @@ RestartOutcome WriteRestartScript(const RestartRequest& request)
 
     const fs::path script = request.runDirectory / "restart.sh";
     const std::string text = PosixRestartScript(request.processId, request.runDirectory.string(), replacement.string(),
-                                                request.executable.string(), script.string());
+                                                request.executable.string(), request.staging.string(), script.string());
     if (!WriteScript(script, text) || !StartDetached(script)) {
         fs::remove(replacement, error);
         return RestartOutcome::Failed;

@@ -1,0 +1,61 @@
+#include "app/Client.h"
+
+namespace korvane {
+
+Client::Client(const QString& runDirectory, Prompter& prompter_, QObject* parent)
+    : QObject(parent),
+      run(runDirectory),
+      config(run.configPath()),
+      prompter(prompter_),
+      session(kLocalVersion),
+      sender(connection, session),
+      m_link(connection),
+      keeper(session, sender, m_link, m_keeperTimer),
+      notices(prompter_),
+      account(session, sender, prompter_, store),
+      serverSettings(config, session, prompter_),
+      browser(session, sender, prompter_),
+      options(config),
+      archives(session, sender, run, prompter_),
+      labels(archives, run, config, prompter_),
+      plans(session, sender),
+      share(session, config, sender),
+      update(run, sender, prompter_),
+      versionCheck(session, sender, prompter_, keeper, update)
+{
+    connect(&connection, &Connection::messageArrived, this,
+            [this](const QByteArray& message) { dispatcher.dispatchMessage(message); });
+    connect(&connection, &Connection::lost, this, &Client::onConnectionLost);
+
+    notices.installRoutes(dispatcher);
+    account.installRoutes(dispatcher);
+    browser.installRoutes(dispatcher);
+    archives.installRoutes(dispatcher);
+    plans.installRoutes(dispatcher);
+    share.installRoutes(dispatcher);
+    update.installRoutes(dispatcher);
+    versionCheck.installRoutes(dispatcher);
+
+    keeper.setAutoLogin(&account);
+    // A refusal ends the archive request that waited for an answer.
+    connect(&notices, &Notices::refusalArrived, &archives, &ArchiveService::onRefusal);
+    // A changed account ends the session as a lost connection does.
+    connect(&account, &AccountSession::accountChanged, this, &Client::onConnectionLost);
+}
+
+Client::~Client()
+{
+    session.setEnding();
+    keeper.setAutoLogin(nullptr);
+}
+
+void Client::onConnectionLost()
+{
+    session.setConnected(false);
+    archives.onConnectionLost();
+    share.onConnectionLost();
+    emit connectionLost();
+    keeper.wake();
+}
+
+} // namespace korvane

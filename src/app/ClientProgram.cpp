@@ -1,0 +1,55 @@
+#include "app/ClientProgram.h"
+
+#include "app/Client.h"
+#include "app/QtTranslations.h"
+#include "app/WindowOwner.h"
+#include "base/InstalledProgram.h"
+#include "base/RunDirectory.h"
+#include "ui/accounts/LoginWindow.h"
+#include "widgets/AppIcon.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QOperatingSystemVersion>
+#include <QStandardPaths>
+
+namespace korvane {
+
+void PrepareClientApplication()
+{
+    QApplication::setApplicationName(QStringLiteral("Korvane"));
+    QApplication::setQuitOnLastWindowClosed(false);
+    QApplication::setWindowIcon(AppIcon());
+    // Wayland and the task bars match the windows to the desktop entry by this name.
+    QGuiApplication::setDesktopFileName(QString::fromLatin1(kDesktopId));
+    InstallQtTranslations(*qApp);
+}
+
+int RunClientProgram(Prompter& prompter)
+{
+    // A relative file argument names a file of the folder the program was started in.
+    const QString launchDirectory = QDir::currentPath();
+    const QString runDirectory = RunDirectory::locate();
+    // The installed copy belongs to the package manager: it updates the program, and the package
+    // carries the share action's desktop files for every user.
+    const bool installed = IsInstalledProgram(QApplication::applicationDirPath());
+    QDir().mkpath(runDirectory);
+    QDir::setCurrent(runDirectory);
+
+    Client client(runDirectory, prompter);
+    client.update.setInstalledByPackage(installed);
+    WindowOwner windows(client);
+    // Linux desktops find the share action through files in a data folder: the user's, unless
+    // the package installed them in the system's.
+    const QString desktopDataHome =
+        QOperatingSystemVersion::currentType() == QOperatingSystemVersion::Windows || installed
+            ? QString()
+            : QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    if (windows.start(QApplication::arguments().mid(1), launchDirectory, desktopDataHome)) {
+        windows.login()->show();
+        QApplication::exec();
+    }
+    return 0;
+}
+
+} // namespace korvane

@@ -1,7 +1,0 @@
-#pragma once
-
-#include <QLoggingCategory>
-
-namespace korvane {
-Q_DECLARE_LOGGING_CATEGORY(lcCore)
-} // namespace korvane
