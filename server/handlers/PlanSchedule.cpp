@@ -59,6 +59,9 @@ std::optional<PlanSchedule> PlanSchedule::parse(QByteArrayView taskType, QByteAr
                 return std::nullopt;
             schedule.numbers.append(*value);
         }
+        // A yearly date must happen: 29 February does (in leap years), 30 February never.
+        if (schedule.type == Type::Month && schedule.numbers[1] > QDate(2024, schedule.numbers[0], 1).daysInMonth())
+            return std::nullopt;
         return schedule;
     }
     return std::nullopt;
@@ -78,10 +81,13 @@ bool PlanSchedule::firesAt(const QDateTime& time) const
         return hour == n[0] && minute == n[1];
     case Type::Week:
         return date.dayOfWeek() == n[0] && hour == n[1] && minute == n[2];
+    // A day that the month lacks (the 31st in April, 29 February in another year) is the
+    // month's last day.
     case Type::Day:
-        return date.day() == n[0] && hour == n[1] && minute == n[2];
+        return date.day() == qMin(n[0], date.daysInMonth()) && hour == n[1] && minute == n[2];
     case Type::Month:
-        return date.month() == n[0] && date.day() == n[1] && hour == n[2] && minute == n[3];
+        return date.month() == n[0] && date.day() == qMin(n[1], date.daysInMonth()) && hour == n[2]
+               && minute == n[3];
     }
     return false;
 }

@@ -32,12 +32,21 @@ void ScheduleRunner::start(int tickMs)
 void ScheduleRunner::check()
 {
     const QDateTime now = startOfMinute(m_clock());
-    if (now <= m_lastMinute) {
-        m_lastMinute = qMin(m_lastMinute, now); // the clock went back: follow it
+    if (now < m_lastMinute) {
+        m_lastMinute = now; // the clock went back: follow it
+        m_sentInLastMinute.clear();
         return;
     }
-    QDateTime minute = qMax(m_lastMinute.addSecs(60), now.addSecs(-60 * (kMaxCatchUpMinutes - 1)));
-    m_lastMinute = now;
+    QDateTime minute = now;
+    if (now == m_lastMinute) {
+        if (!m_lookedAtLastMinute)
+            return;
+    } else {
+        minute = qMax(m_lastMinute.addSecs(60), now.addSecs(-60 * (kMaxCatchUpMinutes - 1)));
+        m_lastMinute = now;
+        m_lookedAtLastMinute = true;
+        m_sentInLastMinute.clear();
+    }
     const QList<PlanItem> items = m_plans.all();
     QList<std::pair<PlanItem, PlanSchedule>> schedules;
     QHash<QByteArray, bool> deviceKnown; // device text: whether a device has it
@@ -53,8 +62,14 @@ void ScheduleRunner::check()
     }
     for (; minute <= now; minute = minute.addSecs(60)) {
         for (const auto& [item, schedule] : schedules) {
-            if (schedule.firesAt(minute))
-                m_deliver(item, minute);
+            if (!schedule.firesAt(minute))
+                continue;
+            if (minute == now) {
+                if (m_sentInLastMinute.contains(item.id))
+                    continue;
+                m_sentInLastMinute.insert(item.id);
+            }
+            m_deliver(item, minute);
         }
     }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "net/Session.h"
+#include "net/SessionWork.h"
 #include "store/Database.h"
 
 #include <QMetaObject>
@@ -47,26 +48,14 @@ public:
                 QMetaObject::invokeMethod(
                     this,
                     [this, target, work = std::move(work), done = std::move(done)]() mutable {
-                        Result result = work(m_serverDb);
-                        if (!target)
-                            return;
-                        done(*target, std::move(result));
-                        target->resume();
+                        FinishSessionWork(target, work(m_serverDb), done);
                     },
                     Qt::QueuedConnection);
                 return;
             }
             Result result = work(*db);
             db.reset();
-            QMetaObject::invokeMethod(
-                this,
-                [target, result = std::move(result), done = std::move(done)]() mutable {
-                    if (!target)
-                        return;
-                    done(*target, std::move(result));
-                    target->resume();
-                },
-                Qt::QueuedConnection);
+            PostSessionWork(this, target, std::move(result), std::move(done));
         });
     }
 

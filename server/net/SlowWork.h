@@ -2,6 +2,7 @@
 
 #include "net/NetworkLog.h"
 #include "net/Session.h"
+#include "net/SessionWork.h"
 #include "net/TurnQueue.h"
 
 #include <QMetaObject>
@@ -58,15 +59,7 @@ public:
             // The work stops counting before its answer can reach the client: a client that
             // logs in again as soon as it is answered must not find its own check still queued.
             m_queue.finished(address);
-            QMetaObject::invokeMethod(
-                this,
-                [target, result = std::move(result), done = std::move(done)]() mutable {
-                    if (!target)
-                        return;
-                    done(*target, std::move(result));
-                    target->resume();
-                },
-                Qt::QueuedConnection);
+            PostSessionWork(this, target, std::move(result), std::move(done));
         };
         m_queue.push(address, std::move(job), ahead);
         // One pool task per job: each runs whichever job's turn it is when a thread is free.

@@ -3,6 +3,8 @@
 #include "text/Gbk.h"
 #include "text/TextToInteger.h"
 
+#include <QDate>
+
 namespace korvane {
 namespace {
 
@@ -52,6 +54,13 @@ std::variant<ItemRefused, PlanRow> CheckNewItem(const NewItemInput& input)
             return ItemRefused{QStringLiteral(u"输入不规范请检查")};
         texts.append(box.text);
     }
+    if (input.type == PlanType::Month) {
+        const int month = boxValue(input.boxes[0].text);
+        const int day = boxValue(input.boxes[1].text);
+        // Checked against a leap year: 29 February happens, 30 February never.
+        if (day > QDate(2024, month, 1).daysInMonth())
+            return ItemRefused{QStringLiteral(u"%1月没有%2日,请检查").arg(month).arg(day)};
+    }
     return PlanRow{{},
                    input.deviceText,
                    gbk::encode(input.recipients),
@@ -59,6 +68,21 @@ std::variant<ItemRefused, PlanRow> CheckNewItem(const NewItemInput& input)
                    TaskTimeText(texts),
                    gbk::encode(input.content),
                    {}};
+}
+
+std::optional<QString> LastDayNote(const NewItemInput& input)
+{
+    if (input.type == PlanType::Day) {
+        const int day = boxValue(input.boxes[0].text);
+        if (day > 28)
+            return QStringLiteral(u"没有%1日的月份在该月最后一天提醒").arg(day);
+    } else if (input.type == PlanType::Month) {
+        const int month = boxValue(input.boxes[0].text);
+        const int day = boxValue(input.boxes[1].text);
+        if (month == 2 && day == 29)
+            return QStringLiteral(u"不是闰年时在2月28日提醒");
+    }
+    return std::nullopt;
 }
 
 QByteArray TaskTimeText(const QList<QString>& boxTexts)

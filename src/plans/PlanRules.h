@@ -52,13 +52,19 @@ struct ItemRefused
 };
 
 // The add action's checks, in order: recipients, content, the first time box, then every box of
-// the type holding a number within its limits. A box counts as a number when it is empty (0) or
-// holds only digits: the server reads each number of a task time as plain digits, so a sign
-// would make an item that every save is refused for. The row has an empty ID and no mark.
+// the type holding a number within its limits, then a date that can happen (a yearly item on
+// 30 February never fires). A box counts as a number when it is empty (0) or holds only digits:
+// the server reads each number of a task time as plain digits, so a sign would make an item that
+// every save is refused for. The row has an empty ID and no mark.
 std::variant<ItemRefused, PlanRow> CheckNewItem(const NewItemInput& input);
 
 // The numbers of the boxes joined by "/", as typed; an empty box, which counts as 0, is
 // written as 0.
 QByteArray TaskTimeText(const QList<QString>& boxTexts);
+
+// A day that some month lacks: a monthly item (日) for day 29 to 31, or a yearly one (月) for
+// 29 February, fires on the last day of a month without it. The note to show the user, or
+// nothing when the day is in every such month.
+std::optional<QString> LastDayNote(const NewItemInput& input);
 
 } // namespace korvane

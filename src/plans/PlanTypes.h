@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 
 #include <array>
 
@@ -39,11 +40,14 @@ struct TimeBox
     friend bool operator==(const TimeBox&, const TimeBox&) = default;
 };
 
-// How the editor looks for a task type: its four time boxes, in order, and the hint beside them.
+// How the editor looks for a task type: its four time boxes, in order, and the hint beside them:
+// the unit word of each shown box ("时", "分", ...), or for the type "分" a sentence of advice.
 struct PlanTypeLayout
 {
     std::array<TimeBox, kTimeBoxCount> boxes;
     QString hint;
+    // The unit word after each shown box, in order; empty when the hint is a sentence.
+    QStringList units;
     // The boxes that make up the task time text: the first `usedBoxes` ones.
     int usedBoxes = 0;
 };

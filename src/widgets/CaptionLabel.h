@@ -23,6 +23,8 @@ public:
         captionFont.setPixelSize(12);
         setFont(captionFont);
         setAttribute(Qt::WA_TranslucentBackground);
+        // A caption only shows: a click on it goes to what lies under it.
+        setAttribute(Qt::WA_TransparentForMouseEvents);
     }
 
 protected:

@@ -105,9 +105,20 @@ void PlanWindow::buildControls()
                 rangeCheck(i);
         });
     }
-    m_hint = placeControl(new QLabel(LayoutFor(PlanType::Hour).hint, this), "提示", 190, 85, 370, 24);
-    m_hint->setAttribute(Qt::WA_TranslucentBackground);
+    m_hint = placeControl(new QLabel(this), "提示", 190, 85, 370, 24);
     m_hint->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    const char* unitNames[] = {"单位1", "单位2", "单位3", "单位4"};
+    for (int i = 0; i < 4; ++i) {
+        // Right after its box, before the next one begins.
+        m_units[i] = placeControl(new QLabel(this), unitNames[i], boxX[i] + 26, 85, 28, 24);
+        m_units[i]->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    }
+    // Captions only show: clicks go to the boxes and their arrows.
+    for (QLabel* label : {m_hint, m_units[0], m_units[1], m_units[2], m_units[3]}) {
+        label->setAttribute(Qt::WA_TranslucentBackground);
+        label->setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+    showHint(LayoutFor(PlanType::Hour));
     m_contentEdit = placeControl(new QLineEdit(this), "编辑框4", 64, 117, 280, 24);
     for (QLineEdit* edit : {m_recipientsEdit, m_contentEdit})
         edit->setValidator(new SingleLineValidator(edit));
@@ -182,12 +193,24 @@ void PlanWindow::switchType(int index)
     }
     if (!self)
         return;
-    m_hint->setText(layout.hint);
+    showHint(layout);
     for (int i = 0; i < 4; ++i) {
         if (layout.boxes[i].shown)
             m_timeBoxes[i]->show();
     }
     m_switching = false;
+}
+
+void PlanWindow::showHint(const PlanTypeLayout& layout)
+{
+    m_hint->setText(layout.hint);
+    // The sentence of "分" has the room right of the one box; the unit words stand each beside
+    // its box, so that none lies over a box.
+    m_hint->setVisible(layout.units.isEmpty());
+    for (int i = 0; i < 4; ++i) {
+        m_units[i]->setText(layout.units.value(i));
+        m_units[i]->setVisible(i < layout.units.size());
+    }
 }
 
 void PlanWindow::fillBox(int box, const QString& text)
@@ -229,6 +252,9 @@ void PlanWindow::addItem()
     }
     appendRow(std::get<PlanRow>(result));
     m_changed = true;
+    // A day that some months lack: the user learns when the item fires in them.
+    if (const auto note = LastDayNote(input))
+        m_statusBar->setPartText(0, *note);
 }
 
 void PlanWindow::appendRow(const PlanRow& row)

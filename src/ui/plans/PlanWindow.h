@@ -70,6 +70,8 @@ private:
     void fillBox(int box, const QString& text);
     void appendRow(const PlanRow& row);
     void showItems(const QList<PlanRow>& rows);
+    // The hint of `layout`: its unit words each after its own box, or its sentence.
+    void showHint(const PlanTypeLayout& layout);
     void popupForPlanList(const QPoint& globalPos);
     void popupForPeople(const QPoint& globalPos);
 
@@ -87,6 +89,7 @@ private:
     QComboBox* m_typeList = nullptr;           // 组合框1
     std::array<TimeSpinBox*, 4> m_timeBoxes{}; // 编辑框3, 编辑框5, 编辑框6, 编辑框7
     QLabel* m_hint = nullptr;                  // 提示
+    std::array<QLabel*, 4> m_units{};          // the unit word after each time box
     QLineEdit* m_contentEdit = nullptr;        // 编辑框4
     QPushButton* m_addButton = nullptr;        // 按钮1
     QPushButton* m_saveButton = nullptr;       // 按钮2
