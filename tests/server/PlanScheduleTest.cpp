@@ -34,7 +34,10 @@ INSTANTIATE_TEST_SUITE_P(Times, ScheduleParse,
                                            ParseCase{u"周", "0/23/59", false}, ParseCase{u"日", "31/0/1", true},
                                            ParseCase{u"日", "32/0/1", false}, ParseCase{u"月", "12/31/23/59", true},
                                            ParseCase{u"月", "13/1/0/0", false}, ParseCase{u"月", "1/1/0", false},
-                                           ParseCase{u"年", "1", false}));
+                                           ParseCase{u"年", "1", false},
+                                           // A yearly date must happen: 29 February does, 30 never.
+                                           ParseCase{u"月", "2/29/8/0", true}, ParseCase{u"月", "2/30/8/0", false},
+                                           ParseCase{u"月", "4/31/0/0", false}, ParseCase{u"月", "04/30/0/0", true}));
 
 struct FireCase
 {
@@ -69,5 +72,18 @@ INSTANTIATE_TEST_SUITE_P(Minutes, ScheduleFires,
                                            FireCase{u"日", "6/8/30", "2026-03-05T08:30:00", false},
                                            FireCase{u"月", "3/5/8/30", "2026-03-05T08:30:00", true},
                                            FireCase{u"月", "4/5/8/30", "2026-03-05T08:30:00", false}));
+
+// A day the month lacks is its last day; 2026 is no leap year, 2028 is.
+INSTANTIATE_TEST_SUITE_P(
+    LastDays, ScheduleFires,
+    ::testing::Values(FireCase{u"日", "31/8/30", "2026-04-30T08:30:00", true},
+                      FireCase{u"日", "31/8/30", "2026-03-30T08:30:00", false},
+                      FireCase{u"日", "31/8/30", "2026-03-31T08:30:00", true},
+                      FireCase{u"日", "30/8/30", "2026-02-28T08:30:00", true},
+                      FireCase{u"日", "29/8/30", "2028-02-28T08:30:00", false},
+                      FireCase{u"日", "29/8/30", "2028-02-29T08:30:00", true},
+                      FireCase{u"月", "2/29/8/30", "2026-02-28T08:30:00", true},
+                      FireCase{u"月", "2/29/8/30", "2028-02-28T08:30:00", false},
+                      FireCase{u"月", "2/29/8/30", "2028-02-29T08:30:00", true}));
 
 } // namespace

@@ -72,6 +72,21 @@ TEST_F(ScheduleRunnerTest, DeliversEachItemOnceInTheMinuteItFires)
     EXPECT_EQ(delivered, (QList<QByteArray>{"daily@08:30", "hourly@08:31"}));
 }
 
+TEST_F(ScheduleRunnerTest, AnItemSavedInTheMinuteItIsDueFiresOnce)
+{
+    auto r = runner();
+    now = now.addSecs(25); // 08:30:05: the minute is looked at with nothing due
+    r->check();
+    addItem(u"时", "8/30", "saved at 08:30");
+    now = now.addSecs(30); // 08:30:35
+    r->check();
+    now = now.addSecs(15); // 08:30:50
+    r->check();
+    now = now.addSecs(15); // 08:31:05
+    r->check();
+    EXPECT_EQ(delivered, (QList<QByteArray>{"saved at 08:30@08:30"}));
+}
+
 TEST_F(ScheduleRunnerTest, CatchesUpAtMostAnHourAndFollowsAClockSetBack)
 {
     addItem(u"分", "0", "on the hour");

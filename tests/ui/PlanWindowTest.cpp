@@ -155,7 +155,12 @@ private slots:
         QTest::newRow("box 5") << u"编辑框5"_qs << QRect(211, 84, 24, 24) << QString() << true;
         QTest::newRow("box 6") << u"编辑框6"_qs << QRect(279, 84, 24, 24) << u"1"_qs << false;
         QTest::newRow("box 7") << u"编辑框7"_qs << QRect(348, 84, 24, 24) << QString() << false;
-        QTest::newRow("hint") << u"提示"_qs << QRect(190, 85, 370, 24) << u"时         分"_qs << true;
+        // Under "时" its unit words stand each after its box; the sentence of "分" is hidden.
+        QTest::newRow("hint") << u"提示"_qs << QRect(190, 85, 370, 24) << u"时         分"_qs << false;
+        QTest::newRow("unit 1") << u"单位1"_qs << QRect(171, 85, 28, 24) << u"时"_qs << true;
+        QTest::newRow("unit 2") << u"单位2"_qs << QRect(237, 85, 28, 24) << u"分"_qs << true;
+        QTest::newRow("unit 3") << u"单位3"_qs << QRect(305, 85, 28, 24) << QString() << false;
+        QTest::newRow("unit 4") << u"单位4"_qs << QRect(374, 85, 28, 24) << QString() << false;
         QTest::newRow("content") << u"编辑框4"_qs << QRect(64, 117, 280, 24) << QString() << true;
         QTest::newRow("add") << u"按钮1"_qs << QRect(112, 152, 80, 24) << u"加入列表&J"_qs << true;
         QTest::newRow("save") << u"按钮2"_qs << QRect(232, 152, 80, 24) << u"保存计划&S"_qs << true;
@@ -199,7 +204,7 @@ private slots:
         QCOMPARE(typeList()->itemText(4), u"月"_qs);
         QCOMPARE(box(u"编辑框3")->lower(), 0);
         QCOMPARE(box(u"编辑框3")->upper(), 23);
-        QCOMPARE(box(u"编辑框5")->lower(), 1);
+        QCOMPARE(box(u"编辑框5")->lower(), 0);
         QCOMPARE(box(u"编辑框5")->upper(), 59);
         // The switch did not run: nothing was filled from the clock, nothing was asked.
         QCOMPARE(box(u"编辑框5")->text(), QString());
@@ -212,18 +217,20 @@ private slots:
         QTest::addColumn<int>("type");
         QTest::addColumn<QList<int>>("limits"); // lower, upper of each shown box
         QTest::addColumn<QStringList>("texts"); // of each shown box
-        QTest::addColumn<QString>("hint");
+        QTest::addColumn<QString>("hint");      // shown only when there are no unit words
+        QTest::addColumn<QStringList>("units"); // after each shown box
         // The clock reads 2026-03-07 08:05.
-        QTest::newRow("分") << 0 << QList<int>{1, 59} << QStringList{QString()}
-                            << u"任务时间:填写1-59内的数字，建议少用频繁群发消息会被屏蔽"_qs;
-        QTest::newRow("时") << 1 << QList<int>{0, 23, 1, 59} << QStringList{QString(), u"5"_qs} << u"时         分"_qs;
-        QTest::newRow("周") << 2 << QList<int>{1, 7, 0, 23, 1, 59} << QStringList{QString(), u"8"_qs, u"5"_qs}
-                            << u"周         时         分"_qs;
-        QTest::newRow("日") << 3 << QList<int>{1, 31, 0, 23, 1, 59} << QStringList{QString(), u"8"_qs, u"5"_qs}
-                            << u"日         时         分"_qs;
-        QTest::newRow("月") << 4 << QList<int>{1, 12, 1, 31, 0, 23, 1, 59}
-                            << QStringList{QString(), u"7"_qs, u"8"_qs, u"5"_qs}
-                            << u"月         日          时         分"_qs;
+        QTest::newRow("分") << 0 << QList<int>{0, 59} << QStringList{QString()}
+                            << u"任务时间:填写0-59内的数字，建议少用频繁群发消息会被屏蔽"_qs << QStringList();
+        QTest::newRow("时") << 1 << QList<int>{0, 23, 0, 59} << QStringList{QString(), u"5"_qs} << QString()
+                            << QStringList{u"时"_qs, u"分"_qs};
+        QTest::newRow("周") << 2 << QList<int>{1, 7, 0, 23, 0, 59} << QStringList{QString(), u"8"_qs, u"5"_qs}
+                            << QString() << QStringList{u"周"_qs, u"时"_qs, u"分"_qs};
+        QTest::newRow("日") << 3 << QList<int>{1, 31, 0, 23, 0, 59} << QStringList{QString(), u"8"_qs, u"5"_qs}
+                            << QString() << QStringList{u"日"_qs, u"时"_qs, u"分"_qs};
+        QTest::newRow("月") << 4 << QList<int>{1, 12, 1, 31, 0, 23, 0, 59}
+                            << QStringList{QString(), u"7"_qs, u"8"_qs, u"5"_qs} << QString()
+                            << QStringList{u"月"_qs, u"日"_qs, u"时"_qs, u"分"_qs};
     }
     void typeSwitchSetsLimitsBoxesHintAndTheCurrentTime()
     {
@@ -231,6 +238,7 @@ private slots:
         QFETCH(QList<int>, limits);
         QFETCH(QStringList, texts);
         QFETCH(QString, hint);
+        QFETCH(QStringList, units);
         openPlan(u"SB-01");
         // Start from the widest layout with every box holding something, then switch.
         choose(PlanType::Month);
@@ -246,38 +254,78 @@ private slots:
             QCOMPARE(box(names[i])->upper(), limits[2 * i + 1]);
             QCOMPARE(box(names[i])->text(), texts[i]);
         }
-        QCOMPARE(this->hint(), hint);
+        auto* hintLabel = find<QLabel>(u"提示"_qs);
+        QCOMPARE(hintLabel->isVisible(), !hint.isEmpty());
+        if (!hint.isEmpty())
+            QCOMPARE(hintLabel->text(), hint);
+        for (int i = 0; i < 4; ++i) {
+            auto* unit = find<QLabel>(u"单位%1"_qs.arg(i + 1));
+            QCOMPARE(unit->isVisible(), i < units.size());
+            if (i < units.size())
+                QCOMPARE(unit->text(), units[i]);
+        }
+        // No caption that shows lies over a box that shows.
+        for (QLabel* label : m_window->findChildren<QLabel*>()) {
+            for (int i = 0; i < 4 && label->isVisible(); ++i) {
+                if (box(names[i])->isVisible())
+                    QVERIFY2(!label->geometry().intersects(box(names[i])->geometry()), qPrintable(label->objectName()));
+            }
+        }
         // Emptying the first box raised nothing, though 0 is below most of its limits.
         QVERIFY2(m_ui->prompter.shown().isEmpty(), qPrintable(shownTexts().join(u',')));
     }
 
-    void aMinuteOfZeroRaisesTheRangeMessageAndLeavesOne()
+    void onTheHourTheMinuteBoxHoldsZero()
     {
         openPlan(u"SB-01");
         m_ui->client->plans.clock = [] { return QDateTime(QDate(2026, 3, 7), QTime(14, 0, 12)); };
-        choose(PlanType::Hour);
-        QCOMPARE(shownTexts(), QStringList{u"请输入1-59之间的数值"_qs});
-        QCOMPARE(m_ui->prompter.shown().first().flags, box::kOk);
-        QCOMPARE(box(u"编辑框5")->text(), u"1"_qs);
-        m_ui->prompter.clear();
         choose(PlanType::Month);
-        QCOMPARE(shownTexts(), QStringList{u"请输入1-59之间的数值"_qs});
         QCOMPARE(box(u"编辑框6")->text(), u"14"_qs);
-        QCOMPARE(box(u"编辑框7")->text(), u"1"_qs);
+        QCOMPARE(box(u"编辑框7")->text(), u"0"_qs);
+        choose(PlanType::Hour);
+        QCOMPARE(box(u"编辑框5")->text(), u"0"_qs);
+        QVERIFY2(m_ui->prompter.shown().isEmpty(), qPrintable(shownTexts().join(u',')));
+        addItem(u"unit01"_qs, u"整点巡查"_qs, {u"14"_qs, u"0"_qs});
+        QCOMPARE(column(4), QStringList{u"14/0"_qs});
     }
 
-    void aFilledBoxIsCheckedAlsoWhenItHeldTheSameText()
+    void aClickOnTheMinuteBoxOfEveryTypeTypesIntoIt_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QString>("minuteBox");
+        QTest::newRow("分") << 0 << u"编辑框3"_qs;
+        QTest::newRow("时") << 1 << u"编辑框5"_qs;
+        QTest::newRow("周") << 2 << u"编辑框6"_qs;
+        QTest::newRow("日") << 3 << u"编辑框6"_qs;
+        QTest::newRow("月") << 4 << u"编辑框7"_qs;
+    }
+    void aClickOnTheMinuteBoxOfEveryTypeTypesIntoIt()
+    {
+        QFETCH(int, type);
+        QFETCH(QString, minuteBox);
+        openPlan(u"SB-01");
+        choose(PlanType(type));
+        TimeSpinBox* minute = find<TimeSpinBox>(minuteBox);
+        // Through the window, as the mouse does: the click goes to whatever shows at that point.
+        const QPoint inTheText = minute->mapTo(m_window.data(), QPoint(6, minute->height() / 2));
+        QTest::mouseClick(m_window->windowHandle(), Qt::LeftButton, {}, inTheText);
+        QTRY_VERIFY(minute->lineEdit()->hasFocus());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(QApplication::focusWidget(), u"30"_qs);
+        QCOMPARE(minute->text(), u"30"_qs);
+        QVERIFY2(m_ui->prompter.shown().isEmpty(), qPrintable(shownTexts().join(u',')));
+    }
+
+    void aDayThatSomeMonthsLackIsAddedWithANoteAndAnImpossibleDateIsRefused()
     {
         openPlan(u"SB-01");
-        m_ui->client->plans.clock = [] { return QDateTime(QDate(2026, 3, 7), QTime(0, 0, 5)); };
-        // Under "周" the hour box holds 0, which is a valid hour.
-        choose(PlanType::Week);
-        QCOMPARE(box(u"编辑框5")->text(), u"0"_qs);
-        m_ui->prompter.clear();
-        // Under "时" the same box is the minute box and gets the same text, now out of range.
-        choose(PlanType::Hour);
-        QCOMPARE(shownTexts(), QStringList{u"请输入1-59之间的数值"_qs});
-        QCOMPARE(box(u"编辑框5")->text(), u"1"_qs);
+        choose(PlanType::Day);
+        addItem(u"unit01"_qs, u"月末盘点"_qs, {u"31"_qs, u"17"_qs, u"0"_qs});
+        QCOMPARE(status(), u"没有31日的月份在该月最后一天提醒"_qs);
+        choose(PlanType::Month);
+        addItem(u"unit01"_qs, u"年检"_qs, {u"2"_qs, u"30"_qs, u"9"_qs, u"0"_qs});
+        QCOMPARE(shownTexts(), QStringList{u"2月没有30日,请检查"_qs});
+        QCOMPARE(column(4), QStringList{u"31/17/0"_qs});
     }
 
     void rangeCheckOnTyping_data()

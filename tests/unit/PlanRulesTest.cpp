@@ -38,10 +38,11 @@ INSTANTIATE_TEST_SUITE_P(Boxes, RangeCheck,
                                          RangeCase{"23", 0, 23, false},
                                          RangeCase{"", 0, 23, false},   // empty is 0, within 0-23
                                          RangeCase{"", 1, 7, true},     // the weekday box
-                                         RangeCase{"0", 1, 59, true},   // a minute of 0
-                                         RangeCase{"08", 1, 59, false}, // leading zeros are fine
+                                         RangeCase{"0", 1, 31, true},   // a day of 0
+                                         RangeCase{"0", 0, 59, false},  // a minute of 0: on the hour
+                                         RangeCase{"08", 0, 59, false}, // leading zeros are fine
                                          RangeCase{"-", 0, 23, false},  // no digits: 0
-                                         RangeCase{"-3", 0, 23, true}, RangeCase{"60", 1, 59, true},
+                                         RangeCase{"-3", 0, 23, true}, RangeCase{"60", 0, 59, true},
                                          RangeCase{"99999999999", 1, 12, true}));
 
 TEST(RangeCheck, MessageNamesTheLimits)
@@ -99,7 +100,8 @@ INSTANTIATE_TEST_SUITE_P(
                     TimeCase{PlanType::Day, {u"31"_qs, u"23"_qs, u"59"_qs}, "31/23/59"},
                     // An empty box counts as 0: within an hour's limits it is written as 0.
                     TimeCase{PlanType::Week, {u"1"_qs, QString(), u"30"_qs}, "1/0/30"},
-                    TimeCase{PlanType::Hour, {u"8"_qs, QString()}, {}}, // a minute of 0
+                    TimeCase{PlanType::Hour, {u"8"_qs, QString()}, "8/0"}, // on the hour
+                    TimeCase{PlanType::Minute, {u"0"_qs}, "0"},
                     TimeCase{PlanType::Hour, {u"24"_qs, u"30"_qs}, {}},
                     TimeCase{PlanType::Week, {u"8"_qs, u"1"_qs, u"30"_qs}, {}},
                     TimeCase{PlanType::Month, {u"12"_qs, u"32"_qs, u"1"_qs, u"1"_qs}, {}},
@@ -139,6 +141,39 @@ TEST(AddItem, TheRowCarriesTheBoxesWithoutIdOrMark)
     ASSERT_TRUE(std::holds_alternative<PlanRow>(result));
     EXPECT_EQ(std::get<PlanRow>(result),
               (PlanRow{{}, "SB-01", "dept01|unit01", g(u"日"), "1/9/45", g(u"每日点检"), {}}));
+}
+
+TEST(AddItem, AYearlyDateMustHappenAndADaySomeMonthsLackIsNoted)
+{
+    struct
+    {
+        PlanType type;
+        QList<QString> boxes;
+        const char16_t* refusal; // nullptr: added
+        const char16_t* note;    // nullptr: no note
+    } cases[] = {
+        {PlanType::Month, {u"2"_qs, u"30"_qs, u"8"_qs, u"0"_qs}, u"2月没有30日,请检查", nullptr},
+        {PlanType::Month, {u"4"_qs, u"31"_qs, u"8"_qs, u"0"_qs}, u"4月没有31日,请检查", nullptr},
+        {PlanType::Month, {u"02"_qs, u"29"_qs, u"8"_qs, u"0"_qs}, nullptr, u"不是闰年时在2月28日提醒"},
+        {PlanType::Month, {u"12"_qs, u"31"_qs, u"8"_qs, u"0"_qs}, nullptr, nullptr},
+        {PlanType::Day, {u"31"_qs, u"8"_qs, u"0"_qs}, nullptr, u"没有31日的月份在该月最后一天提醒"},
+        {PlanType::Day, {u"29"_qs, u"8"_qs, u"0"_qs}, nullptr, u"没有29日的月份在该月最后一天提醒"},
+        {PlanType::Day, {u"28"_qs, u"8"_qs, u"0"_qs}, nullptr, nullptr},
+        // The weekday box holds 1 to 7: no day of a month is meant.
+        {PlanType::Week, {u"7"_qs, u"8"_qs, u"0"_qs}, nullptr, nullptr},
+    };
+    for (const auto& c : cases) {
+        const NewItemInput in = input(c.type, c.boxes);
+        const auto result = CheckNewItem(in);
+        if (c.refusal) {
+            ASSERT_TRUE(std::holds_alternative<ItemRefused>(result)) << c.boxes.join(u'/').toStdString();
+            EXPECT_EQ(std::get<ItemRefused>(result).message, QString::fromUtf16(c.refusal));
+            continue;
+        }
+        EXPECT_TRUE(std::holds_alternative<PlanRow>(result)) << c.boxes.join(u'/').toStdString();
+        EXPECT_EQ(LastDayNote(in), c.note ? std::optional(QString::fromUtf16(c.note)) : std::nullopt)
+            << c.boxes.join(u'/').toStdString();
+    }
 }
 
 TEST(AddItem, TheLimitsAreTheBoxesOwn)

@@ -1,4 +1,5 @@
-// The type switch's rows: limits, shown boxes, what the current time fills in, hint texts.
+// The type switch's rows: limits, shown boxes, what the current time fills in, hint texts and
+// the unit word after each box.
 #include "plans/PlanTypes.h"
 
 #include "TestText.h"
@@ -15,6 +16,7 @@ struct TypeCase
     const char16_t* name;
     std::array<TimeBox, kTimeBoxCount> boxes;
     const char16_t* hint;
+    QStringList units;
     int usedBoxes;
 };
 
@@ -31,6 +33,7 @@ TEST_P(PlanTypeRows, LimitsBoxesAndHint)
     for (int i = 0; i < kTimeBoxCount; ++i)
         EXPECT_EQ(layout.boxes[i], c.boxes[i]) << "box " << i;
     EXPECT_EQ(layout.hint, QString::fromUtf16(c.hint));
+    EXPECT_EQ(layout.units, c.units);
     EXPECT_EQ(layout.usedBoxes, c.usedBoxes);
 }
 
@@ -38,33 +41,38 @@ INSTANTIATE_TEST_SUITE_P(
     Types, PlanTypeRows,
     testing::Values(TypeCase{PlanType::Minute,
                              u"分",
-                             {TimeBox{true, 1, 59}, kHidden, kHidden, kHidden},
-                             u"任务时间:填写1-59内的数字，建议少用频繁群发消息会被屏蔽",
+                             {TimeBox{true, 0, 59}, kHidden, kHidden, kHidden},
+                             u"任务时间:填写0-59内的数字，建议少用频繁群发消息会被屏蔽",
+                             {},
                              1},
                     TypeCase{PlanType::Hour,
                              u"时",
-                             {TimeBox{true, 0, 23}, TimeBox{true, 1, 59, TimeFill::Minute}, kHidden, kHidden},
+                             {TimeBox{true, 0, 23}, TimeBox{true, 0, 59, TimeFill::Minute}, kHidden, kHidden},
                              u"时"
                              "         "
                              u"分",
+                             {u"时"_qs, u"分"_qs},
                              2},
                     TypeCase{PlanType::Week,
                              u"周",
                              {TimeBox{true, 1, 7}, TimeBox{true, 0, 23, TimeFill::Hour},
-                              TimeBox{true, 1, 59, TimeFill::Minute}, kHidden},
+                              TimeBox{true, 0, 59, TimeFill::Minute}, kHidden},
                              u"周         时         分",
+                             {u"周"_qs, u"时"_qs, u"分"_qs},
                              3},
                     TypeCase{PlanType::Day,
                              u"日",
                              {TimeBox{true, 1, 31}, TimeBox{true, 0, 23, TimeFill::Hour},
-                              TimeBox{true, 1, 59, TimeFill::Minute}, kHidden},
+                              TimeBox{true, 0, 59, TimeFill::Minute}, kHidden},
                              u"日         时         分",
+                             {u"日"_qs, u"时"_qs, u"分"_qs},
                              3},
                     TypeCase{PlanType::Month,
                              u"月",
                              {TimeBox{true, 1, 12}, TimeBox{true, 1, 31, TimeFill::Day},
-                              TimeBox{true, 0, 23, TimeFill::Hour}, TimeBox{true, 1, 59, TimeFill::Minute}},
+                              TimeBox{true, 0, 23, TimeFill::Hour}, TimeBox{true, 0, 59, TimeFill::Minute}},
                              u"月         日          时         分",
+                             {u"月"_qs, u"日"_qs, u"时"_qs, u"分"_qs},
                              4}));
 
 TEST(PlanTypes, HintsHaveNineBlanksBetweenUnitWordsAndTenBeforeTheMonthsHour)

@@ -91,7 +91,7 @@ void PlanWindow::buildControls()
     // The designed boxes are those of "时"; the third holds "1" while hidden.
     const int boxX[] = {145, 211, 279, 348};
     const char* boxNames[] = {"编辑框3", "编辑框5", "编辑框6", "编辑框7"};
-    const std::pair<int, int> designLimits[] = {{0, 23}, {1, 59}, {1, 59}, {1, 59}};
+    const std::pair<int, int> designLimits[] = {{0, 23}, {0, 59}, {0, 59}, {0, 59}};
     for (int i = 0; i < 4; ++i) {
         TimeSpinBox* box = placeControl(new TimeSpinBox(this), boxNames[i], boxX[i], 84, 24, 24);
         box->setLimits(designLimits[i].first, designLimits[i].second);

@@ -18,6 +18,7 @@ class QTreeWidget;
 namespace korvane {
 
 class CaptionLabel;
+struct PlanTypeLayout;
 class PlanSession;
 class Prompter;
 class PartStatusBar;
