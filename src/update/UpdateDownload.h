@@ -50,7 +50,8 @@ public:
     void onPiece(QByteArrayView payload);
     void onDone(QByteArrayView payload);
     void onError();
-    // The user gave up the download: later replies are not taken; the staging file stays.
+    // The user gave up the download: later replies are not taken, and the staging file of a
+    // download not handed to the restart script is removed.
     void stop();
     // Closes the staging file, if one is open.
     void closeStaging();
@@ -70,6 +71,8 @@ signals:
 private:
     // Hands the checked download to the restart script; says why when it cannot.
     void replaceProgram();
+    // Closes and removes the staging file.
+    void discardStaging();
 
     const RunDirectory& m_run;
     Sender& m_sender;

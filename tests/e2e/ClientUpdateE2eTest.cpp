@@ -1,7 +1,8 @@
 // The real client updates itself from the real server: it asks the question, downloads the
 // newest file of --updates DIR, checks its digest, ends, and the restart script replaces the
 // executable in the client's folder with the served file and starts it; the new process
-// connects to the server again.
+// connects to the server again. A download that the server's restart cuts off starts over
+// once the client is connected again, without a second question.
 #include "E2eSupport.h"
 
 #include <QCoreApplication>
@@ -99,6 +100,65 @@ TEST(ClientUpdate, ReplacesTheExecutableAndStartsTheNewOne)
     EXPECT_EQ(count(QStringLiteral(u"sent \"更错\"")), 1);
     EXPECT_TRUE(WaitFor([&] { return !QFile::exists(home.filePath(QStringLiteral("restart.sh"))); }, 5000));
     EXPECT_EQ(QDir(home.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("korvane")});
+}
+
+TEST(ClientUpdate, ADownloadCutOffByAServerRestartStartsOverWithoutASecondQuestion)
+{
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    const QString program = home.filePath(QStringLiteral("korvane"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(KORVANE_CLIENT_EXE), program));
+    // A small program of this machine that just ends: the update is over once it has run.
+    const QByteArray served = ReadAll(QStringLiteral("/bin/true"));
+    ASSERT_FALSE(served.isEmpty());
+
+    ServerProcess server;
+    const QString updates = server.folder() + QStringLiteral("/updates");
+    ASSERT_TRUE(WriteAll(updates + QStringLiteral("/korvane-9.9"), served));
+    server.captureLog(QStringLiteral("korvane.server.wire.debug=true"));
+    // About four seconds for the whole file: time enough to cut it off halfway.
+    ASSERT_TRUE(server.start({QStringLiteral("--updates"), updates, QStringLiteral("--version"), QStringLiteral("v9.9"),
+                              QStringLiteral("--piece-size"), QStringLiteral("2048"),
+                              QStringLiteral("--update-kib-per-second-before-login"), QStringLiteral("8")},
+                             false))
+        << server.error().toStdString();
+    ASSERT_TRUE(WriteAll(home.filePath(QStringLiteral("config/config.ini")),
+                         "[server]\r\nip=127.0.0.1\r\nport=" + QByteArray::number(server.port()) + "\r\n"));
+
+    QProcess client;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("KORVANE_HOME"));
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    // OK to the question; a second question would be answered Cancel, which ends the client
+    // without the update.
+    environment.insert(QStringLiteral("KORVANE_PROMPT_ANSWERS"), QStringLiteral("1,2"));
+    client.setProcessEnvironment(environment);
+    client.setProcessChannelMode(QProcess::SeparateChannels);
+    client.setStandardOutputFile(QProcess::nullDevice());
+    QByteArray prompts;
+    client.start(program, {});
+    ASSERT_TRUE(client.waitForStarted(10000));
+    const auto readPrompts = [&] { prompts += client.readAllStandardError(); };
+
+    const auto count = [&](const QString& text) { return server.log().count(text); };
+    const QString pieceSent = QStringLiteral(u"sent \"传送\"");
+    ASSERT_TRUE(WaitFor([&] { readPrompts(); return count(pieceSent) >= 4; })) << server.log().toStdString();
+    ASSERT_TRUE(server.restart()) << server.error().toStdString();
+
+    ASSERT_TRUE(WaitFor([&] { readPrompts(); return client.state() == QProcess::NotRunning; }))
+        << server.log().toStdString();
+    readPrompts();
+    EXPECT_EQ(client.exitCode(), 0);
+    EXPECT_EQ(count(QStringLiteral("downloads the update")), 2) << server.log().toStdString();
+    const QString shown = QString::fromUtf8(prompts);
+    EXPECT_EQ(shown.count(QStringLiteral("prompt ")), 2) << prompts.toStdString();
+    EXPECT_EQ(shown.count(QStringLiteral(u"发现新版本")), 1) << prompts.toStdString();
+    EXPECT_EQ(shown.count(QStringLiteral(u"更新成功")), 1) << prompts.toStdString();
+
+    // The whole file, not the pieces of the first try with the second appended.
+    ASSERT_TRUE(WaitFor([&] { return ReadAll(program) == served; }, 10000));
+    EXPECT_TRUE(WaitFor([&] { return QDir(home.path()).entryList(QDir::Files | QDir::Hidden).size() == 1; }, 5000))
+        << QDir(home.path()).entryList(QDir::Files | QDir::Hidden).join(u' ').toStdString();
 }
 
 } // namespace

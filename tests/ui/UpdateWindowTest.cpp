@@ -293,8 +293,12 @@ private slots:
     void updateErrorEndsTheUpdate()
     {
         openWindow();
+        m_server->reply(g(u"更新"), "100");
+        m_server->reply(g(u"传送"), "part");
+        QTRY_COMPARE(sent(u"传送"), 2);
         m_server->reply(g(u"更错"), {});
         QTRY_VERIFY(!m_window->isVisible());
+        QVERIFY(!QFile::exists(staging()));
         QCOMPARE(shownTexts(), QStringList{u"更新程序出错，错误代码:0x10"_qs});
         QCOMPARE(m_ui->prompter.shown()[0].flags, box::kStop);
     }
@@ -303,7 +307,9 @@ private slots:
     {
         openWindow();
         m_server->reply(g(u"更新"), "100");
-        QTRY_COMPARE(sent(u"传送"), 1);
+        m_server->reply(g(u"传送"), "part");
+        QTRY_COMPARE(sent(u"传送"), 2);
+        QCOMPARE(m_ui->readFile(QStringLiteral("up.tem")), QByteArray("part"));
         m_ui->prompter.script({box::kAnswerNo, box::kAnswerYes});
         m_window->close();
         QVERIFY(m_window->isVisible());
@@ -315,8 +321,9 @@ private slots:
         m_server->reply(g(u"传送"), "late");
         QVERIFY(m_server->awaitMarker(m_ui->client->sender));
         QVERIFY(m_server->awaitMarker(m_ui->client->sender));
-        QCOMPARE(sent(u"传送"), 1);
-        QCOMPARE(m_ui->readFile(QStringLiteral("up.tem")), QByteArray());
+        QCOMPARE(sent(u"传送"), 2);
+        // The download given up leaves no partial file behind.
+        QVERIFY(!QFile::exists(staging()));
     }
 
     void repliesWithoutARequestAreIgnored()
