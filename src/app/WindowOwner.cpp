@@ -98,9 +98,11 @@ void WindowOwner::showMainWindow()
 
 void WindowOwner::onConnectionLost()
 {
-    // The password stays in its box: the automatic login after the reconnect needs it.
+    // The password stays in its box: the automatic login after the reconnect needs it. The
+    // share window stays: its upload starts over after that login, and another user's login
+    // closes it.
     if (m_main)
-        returnToLogin();
+        returnToLogin(Keep::DownloadsAndShare);
 }
 
 void WindowOwner::switchAccount()
@@ -110,12 +112,12 @@ void WindowOwner::switchAccount()
     m_login->clearPasswordUnlessRemembered();
 }
 
-void WindowOwner::returnToLogin()
+void WindowOwner::returnToLogin(Keep keep)
 {
     m_switchingAccount = true;
     m_client.config.write(config::kMainWindow, QByteArray::number(m_login->endpointToken()));
     m_client.account.logOut();
-    closeUserWindows();
+    closeUserWindows(keep);
 }
 
 void WindowOwner::retire(QWidget* window)
@@ -129,13 +131,13 @@ void WindowOwner::retire(QWidget* window)
     });
 }
 
-void WindowOwner::closeUserWindows()
+void WindowOwner::closeUserWindows(Keep keep)
 {
     // An update that is downloading outlives a lost connection: it starts over once the keeper
     // is connected again.
     QWidget* update = m_client.update.active() ? nullptr : m_updateWindow.data();
-    for (QWidget* window :
-         {m_shareWindow.data(), m_registerWindow.data(), update, m_planWindow.data(), m_accountWindow.data()})
+    QWidget* share = keep == Keep::DownloadsAndShare ? nullptr : m_shareWindow.data();
+    for (QWidget* window : {share, m_registerWindow.data(), update, m_planWindow.data(), m_accountWindow.data()})
         retire(window);
     m_client.labels.stop();
     if (m_main) {

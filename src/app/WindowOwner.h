@@ -67,15 +67,20 @@ public:
     // Opens the update window modally; its closing ends the program.
     void openUpdateWindow();
 
+    // What outlives the closing of the user's windows.
+    enum class Keep {
+        Downloads,         // an update that is downloading keeps its window
+        DownloadsAndShare, // the connection was lost: the share window waits for the next login too
+    };
     // Destroys, in this order and each only when open: share, register, update, plan,
-    // account and main window. An update that is downloading keeps its window.
-    void closeUserWindows();
+    // account and main window, but those that `keep` names.
+    void closeUserWindows(Keep keep = Keep::Downloads);
 
 private:
     void onConnectionLost();
-    // The logged-out look, the windows opened after login closed, the login window shown
-    // again once the main window is gone.
-    void returnToLogin();
+    // The logged-out look, the windows opened after login closed (but those `keep` names), the
+    // login window shown again once the main window is gone.
+    void returnToLogin(Keep keep = Keep::Downloads);
     void onMainWindowDestroyed();
     void showArchive(const FetchedArchive& archive);
     void onUploadFailed(const DeviceEntry& device);

@@ -31,6 +31,10 @@ public:
     ShareHandOff(QString path, QByteArray userName, QObject* parent = nullptr);
 
     const QString& path() const { return m_upload.path(); }
+    // The user the file is shared by.
+    const QByteArray& userName() const { return m_userName; }
+    // Whether it is under way: announced, sending or waiting for the server's answer.
+    bool underWay() const { return m_state == State::Announced || m_state == State::Sending || m_state == State::EndSent; }
     State state() const { return m_state; }
     // The server's identifier of the file, once it succeeded.
     const QByteArray& fileId() const { return m_fileId; }

@@ -12,11 +12,18 @@
 
 #include <QFileInfo>
 
+#include <utility>
+
 namespace korvane {
 
 ShareSession::ShareSession(const Session& session, ConfigFile& config, Sender& sender, QObject* parent)
     : QObject(parent), m_session(session), m_config(config), m_sender(sender)
-{}
+{
+    connect(&session, &Session::loggedInChanged, this, [this](bool loggedIn) {
+        if (loggedIn)
+            onLoggedIn();
+    });
+}
 
 ShareSession::~ShareSession()
 {
@@ -74,6 +81,14 @@ void ShareSession::takeHandedFile()
     if (path.isEmpty() || !info.isFile() || info.fileName().isEmpty())
         return;
 
+    m_interruptedPath.clear();
+    m_restarted = false;
+    const bool opened = startHandOff(path);
+    emit fileHanded(path, opened);
+}
+
+bool ShareSession::startHandOff(const QString& path)
+{
     if (m_handOff)
         m_handOff->deleteLater();
     auto* handOff = new ShareHandOff(path, m_session.user().userName, this);
@@ -89,8 +104,34 @@ void ShareSession::takeHandedFile()
         if (m_open)
             emit uploadFailed();
     });
-    const bool opened = handOff->begin(m_sender);
-    emit fileHanded(path, opened);
+    return handOff->begin(m_sender);
+}
+
+void ShareSession::onLoggedIn()
+{
+    const QByteArray& user = m_session.user().userName;
+    // A login ends what the server was receiving: an upload still under way (the user logged in
+    // again without losing the connection) is cut off as by a lost connection.
+    if (m_handOff && m_handOff->underWay())
+        interrupt();
+    if (!m_interruptedPath.isEmpty()) {
+        const QString path = std::exchange(m_interruptedPath, QString());
+        if (m_interruptedUser != user) {
+            emit handOffDropped();
+            return;
+        }
+        m_restarted = true;
+        if (m_open)
+            emit uploadRestarted();
+        if (!startHandOff(path) && m_open)
+            emit uploadFailed(); // the file went away meanwhile
+        return;
+    }
+    if (m_handOff && m_handOff->userName() != user) {
+        m_handOff->deleteLater();
+        m_handOff = nullptr;
+        emit handOffDropped();
+    }
 }
 
 void ShareSession::sendMessage(const QByteArray& recipients, const QByteArray& content, const QByteArray& fileId)
@@ -101,8 +142,23 @@ void ShareSession::sendMessage(const QByteArray& recipients, const QByteArray& c
 
 void ShareSession::onConnectionLost()
 {
-    if (m_handOff)
+    if (m_handOff && m_handOff->underWay())
+        interrupt();
+}
+
+void ShareSession::interrupt()
+{
+    if (m_restarted) {
         m_handOff->fail();
+        return;
+    }
+    // The server forgets an upload with its connection: this one begins anew after the login.
+    m_interruptedPath = m_handOff->path();
+    m_interruptedUser = m_handOff->userName();
+    m_handOff->deleteLater();
+    m_handOff = nullptr;
+    if (m_open)
+        emit uploadInterrupted();
 }
 
 } // namespace korvane

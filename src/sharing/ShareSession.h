@@ -19,6 +19,10 @@ class Session;
 // file (a ShareHandOff of its own), the user list ("企用") and the share message ("企消"). The
 // share window opens and closes the session; the replies meant for the window are dropped while
 // it is closed, an upload goes on regardless.
+//
+// An upload that a lost connection cuts off starts over once, from its first byte, when the same
+// user is logged in again (the automatic login after the reconnect); a second loss fails it. A
+// login of another user drops the hand-off: that user's share window is not the earlier one's.
 class ShareSession : public QObject
 {
     Q_OBJECT
@@ -52,7 +56,8 @@ public:
     // Sends "企消": sender, recipients, message, file identifier and nickname.
     void sendMessage(const QByteArray& recipients, const QByteArray& content, const QByteArray& fileId);
 
-    // The connection was lost: an upload in progress ends.
+    // The connection was lost: an upload under way waits for the next login to start over, or
+    // fails when it had started over already.
     void onConnectionLost();
 
 signals:
@@ -65,16 +70,36 @@ signals:
     void uploadSucceeded(const QByteArray& fileId);
     // The server did not take the handed file, or the connection was lost on the way.
     void uploadFailed();
+    // The connection was lost during the upload: it starts over after the next login.
+    void uploadInterrupted();
+    // The upload cut off by a lost connection starts over.
+    void uploadRestarted();
+    // Another user logged in: the hand-off, and what the window shows of it, is gone.
+    void handOffDropped();
     // "企用": the names to choose from, in the server's order, without "@all".
     void usersArrived(const QList<QByteArray>& names);
     // "企消": the server's text for the user.
     void messageAnswered(const QByteArray& text);
 
 private:
+    // A new hand-off of `path` takes the place of the one before and begins; false when the
+    // file cannot be read.
+    bool startHandOff(const QString& path);
+    void onLoggedIn();
+    // The upload under way was cut off: it waits for the next login, or fails when it had
+    // started over already.
+    void interrupt();
+
     const Session& m_session;
     ConfigFile& m_config;
     Sender& m_sender;
     QPointer<ShareHandOff> m_handOff;
+    // The path of an upload cut off by a lost connection, waiting for the next login, and the
+    // user who shared it.
+    QString m_interruptedPath;
+    QByteArray m_interruptedUser;
+    // The current hand-off is the start over of an interrupted one: it is not started again.
+    bool m_restarted = false;
     bool m_open = false;
     int m_opening = 0;
 };

@@ -3,7 +3,8 @@
 // archive download, an edit and save, and a share upload all work, and what the server stores
 // is byte for byte what the client meant. A connection cut at a chosen byte, in the middle of
 // a download or of an upload, brings the client back to its login window and a reconnect,
-// with every file whole.
+// with every file whole; a share upload cut off so starts over after the login, in the share
+// window that stayed open.
 #include "ClientUiFixture.h"
 #include "DemoLogin.h"
 #include "FaultyLink.h"
@@ -18,6 +19,8 @@
 #include "ui/archive/ArchiveGridView.h"
 #include "ui/archive/ArchiveWindow.h"
 #include "ui/browser/DeviceListPane.h"
+#include "ui/sharing/ShareWindow.h"
+#include "widgets/PartStatusBar.h"
 #include "wire/ArchiveText.h"
 #include "wire/MessageCodes.h"
 #include "wire/PackedBlock.h"
@@ -27,6 +30,7 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QListView>
+#include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
 #include <QRandomGenerator>
@@ -61,6 +65,16 @@ class ClientFaultyLinkE2eTest : public QObject
                + Pack(code::kFileBegin.toByteArray() + QByteArray::number(content.size())).size()
                + Pack(code::kFilePiece.toByteArray() + content).size()
                + Pack(code::kFileDone.toByteArray() + digest).size();
+    }
+    // The messages with `code` that went towards the server so far, over every connection.
+    static int sentToServer(const FaultyLink& link, QByteArrayView code)
+    {
+        int count = 0;
+        for (const FaultyLink::Traffic& connection : link.traffic()) {
+            for (const Message& message : e2e::MessagesOf(connection.toServer))
+                count += message.code == code ? 1 : 0;
+        }
+        return count;
     }
     // The bytes of every upload message that went towards the server so far.
     static qint64 uploadWireSize(const FaultyLink& link)
@@ -103,7 +117,9 @@ class ClientFaultyLinkE2eTest : public QObject
     // logs in again.
     static MainWindow* backAtTheLoginWindowAndIn(ClientUi& ui)
     {
-        if (!QTest::qWaitFor([&] { return !ui.client->session.connected(); }, 20000))
+        // The keeper may be connected again before a poll sees it apart: the main window, gone
+        // until the next login, shows the loss as well.
+        if (!QTest::qWaitFor([&] { return !ui.client->session.connected() || !ui.windows->main(); }, 20000))
             return nullptr;
         if (!QTest::qWaitFor([&] { return !ui.windows->main() && ui.login->isVisible(); }, 20000))
             return nullptr;
@@ -263,6 +279,49 @@ private slots:
             {QString::fromLatin1(device.deviceId()) + QStringLiteral(".unsent-*.h")}, QDir::Files);
         QCOMPARE(kept.size(), 1);
         QCOMPARE(fileBytes(QFileInfo(cachePath).dir().filePath(kept[0])), second);
+    }
+
+    void cutInTheMiddleOfAShareUpload()
+    {
+        e2e::ServerProcess server;
+        QVERIFY2(server.start(), qPrintable(server.error()));
+        FaultyLink link(server.port());
+        ClientUi ui(link.port());
+        QVERIFY(ui.windows->start({}));
+        QTRY_VERIFY_WITH_TIMEOUT(ui.client->session.connected(), 20000);
+        QVERIFY(LogInAndOpenDemoUnit(ui));
+
+        // A file handed over as a second start hands it, cut off a third of the way through.
+        // Random bytes: the wire's compression cannot make them smaller than the cut.
+        QByteArray content(300 * 1000, Qt::Uninitialized);
+        QRandomGenerator(quint32(link.seed())).fillRange(reinterpret_cast<quint32*>(content.data()),
+                                                         content.size() / 4);
+        QVERIFY(ui.writeFile(QStringLiteral("docs/report.bin"), content));
+        const QString path = QDir::toNativeSeparators(ui.filePath(QStringLiteral("docs/report.bin")));
+        ui.client->config.write(config::kHandedFile, gbk::encode(path));
+        link.armDrop(FaultyLink::Direction::ToServer, content.size() / 3);
+        ui.windows->handOffSharedFile();
+        QPointer<QWidget> window = ui.windows->shareWindow();
+        QVERIFY(window);
+        auto* status = window->findChild<PartStatusBar*>(QStringLiteral(u"状态条1"));
+
+        // The share window stays through the loss and says what comes.
+        // (The keeper connects again within moments: the main window, gone until the next login,
+        // is what shows the loss.)
+        QTRY_COMPARE_WITH_TIMEOUT(link.drops(), 1, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!ui.windows->main(), 20000);
+        QVERIFY(window && window->isVisible());
+        QTRY_VERIFY(status->partText(0).endsWith(QStringLiteral(u"连接已断开,重新登录后将重新上传该文件")));
+
+        QTRY_VERIFY_WITH_TIMEOUT(ui.client->session.connected(), 30000);
+        QVERIFY(LogInAndOpenDemoUnit(ui));
+        QVERIFY(window && window->isVisible());
+        auto* fileId = window->findChild<QLineEdit*>(QStringLiteral(u"编辑框3"));
+        QTRY_VERIFY_WITH_TIMEOUT(fileId->text().size() > 3, 20000);
+        QVERIFY(status->partText(0).endsWith(QStringLiteral(u"文件上传成功,请选择用户进行发送")));
+        QTRY_COMPARE_WITH_TIMEOUT(window->findChild<QListWidget*>(QStringLiteral(u"选表1"))->count(), 4, 10000);
+        // Announced once on each connection: started over once, not more.
+        QCOMPARE(sentToServer(link, code::kShareBegin), 2);
     }
 };
 

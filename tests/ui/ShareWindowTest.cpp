@@ -361,6 +361,20 @@ private slots:
         QCOMPARE(sentCount(u"企用"), 0);
     }
 
+    // The window outlives a lost connection, for its upload to start over after the login; the
+    // login of another user closes it, for it shows the earlier user's file and recipients.
+    void aLostConnectionKeepsTheWindowAndAnotherUsersLoginClosesIt()
+    {
+        ready();
+        m_ui->client->onConnectionLost();
+        QVERIFY(!m_ui->windows->main() || !m_ui->windows->main()->isVisible());
+        QVERIFY(m_window && m_window->isVisible());
+        m_ui->client->session.setCredentials("unit02", "korvane1");
+        m_ui->client->session.logIn(g(u"化验室"), 3);
+        QTRY_VERIFY(!m_window);
+        QVERIFY(!m_ui->windows->shareWindow());
+    }
+
     void switchingAccountDestroysTheWindow()
     {
         ready();

@@ -261,18 +261,86 @@ TEST_F(ShareSessionTest, AnAnswerForAnEarlierFileIsNotTheNewHandOffs)
     EXPECT_EQ(succeeded[0][0].toByteArray(), "SF000002");
 }
 
-// A lost connection ends the upload in progress: the window is told it failed.
-TEST_F(ShareSessionTest, ALostConnectionFailsTheUploadInProgress)
+// The server forgets an upload with its connection. The upload starts over from its first byte
+// after the same user's next login, once: a second loss fails it.
+TEST_F(ShareSessionTest, ALostConnectionStartsTheUploadOverOnceAfterTheSameUsersLogin)
 {
     session.open();
+    QSignalSpy interrupted(&session, &ShareSession::uploadInterrupted);
+    QSignalSpy restarted(&session, &ShareSession::uploadRestarted);
     QSignalSpy failed(&session, &ShareSession::uploadFailed);
-    hand(QStringLiteral("a.bin"), bytes(3000));
+    QSignalSpy succeeded(&session, &ShareSession::uploadSucceeded);
+    const QByteArray content = bytes(3000);
+    hand(QStringLiteral("a.bin"), content);
     arrive(korvane::code::kSharePiece);
+    session.onConnectionLost();
+    EXPECT_EQ(interrupted.size(), 1);
+    EXPECT_TRUE(failed.isEmpty());
+    sender.sent.clear();
+    arrive(korvane::code::kSharePiece); // a pull of the old connection's upload
+    EXPECT_TRUE(sender.sent.isEmpty());
+
+    state.logOut();
+    state.logIn(g(u"锅炉车间"), 10001);
+    EXPECT_EQ(restarted.size(), 1);
+    ASSERT_EQ(sentCodes(), QList<QByteArray>{korvane::code::kShareBegin.toByteArray()});
+    for (int pull = 0; pull < 10 && sentCodes().last() != korvane::code::kShareDone.toByteArray(); ++pull)
+        arrive(korvane::code::kSharePiece);
+    // The end carries the digest of the whole file: nothing of the first try is counted.
+    EXPECT_TRUE(sender.sent.last().second.contains(korvane::DigestText(content)));
+    arrive(korvane::code::kShareDone, g(u"成功[&0&]SF000003"));
+    EXPECT_EQ(succeeded.size(), 1);
+
+    // A file handed over anew may start over again; its second loss fails it.
+    hand(QStringLiteral("b.bin"), content);
+    session.onConnectionLost();
+    state.logOut();
+    state.logIn(g(u"锅炉车间"), 10001);
+    EXPECT_EQ(restarted.size(), 2);
     session.onConnectionLost();
     EXPECT_EQ(failed.size(), 1);
     sender.sent.clear();
-    arrive(korvane::code::kSharePiece);
+    state.logOut();
+    state.logIn(g(u"锅炉车间"), 10001);
     EXPECT_TRUE(sender.sent.isEmpty());
+    EXPECT_EQ(restarted.size(), 2);
+}
+
+// The server ends what a session was receiving at a new login on the same connection too.
+TEST_F(ShareSessionTest, ALoginDuringTheUploadStartsItOver)
+{
+    session.open();
+    QSignalSpy restarted(&session, &ShareSession::uploadRestarted);
+    hand(QStringLiteral("a.bin"), bytes(3000));
+    arrive(korvane::code::kSharePiece);
+    sender.sent.clear();
+    state.logIn(g(u"锅炉车间"), 10001);
+    EXPECT_EQ(restarted.size(), 1);
+    EXPECT_EQ(sentCodes(), QList<QByteArray>{korvane::code::kShareBegin.toByteArray()});
+}
+
+// Another user's login: the hand-off was the earlier user's, and goes with what the window
+// showed of it, whether its upload was cut off or done.
+TEST_F(ShareSessionTest, AnotherUsersLoginDropsTheHandOff)
+{
+    for (const bool cutOff : {true, false}) {
+        state.setCredentials("unit01", "pw");
+        state.logIn(g(u"锅炉车间"), 10001);
+        session.open();
+        QSignalSpy dropped(&session, &ShareSession::handOffDropped);
+        handAndUpload(QStringLiteral("a.bin"), bytes(100));
+        if (cutOff)
+            session.onConnectionLost();
+        else
+            arrive(korvane::code::kShareDone, g(u"成功[&0&]SF000004"));
+        sender.sent.clear();
+        state.logOut();
+        state.setCredentials("unit02", "pw");
+        state.logIn(g(u"化验室"), 10002);
+        EXPECT_EQ(dropped.size(), 1) << cutOff;
+        EXPECT_TRUE(sender.sent.isEmpty()) << cutOff;
+        EXPECT_EQ(session.currentHandOff(), nullptr) << cutOff;
+    }
 }
 
 TEST_F(ShareSessionTest, UserListWithoutAll)

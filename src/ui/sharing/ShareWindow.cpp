@@ -40,6 +40,12 @@ ShareWindow::ShareWindow(ShareSession& share, Prompter& prompter, QWidget* paren
     });
     connect(&session, &ShareSession::uploadFailed, this,
             [this] { showStatus(QStringLiteral(u"文件上传失败,未能分享,请重新分享该文件")); });
+    connect(&session, &ShareSession::uploadInterrupted, this,
+            [this] { showStatus(QStringLiteral(u"连接已断开,重新登录后将重新上传该文件")); });
+    connect(&session, &ShareSession::uploadRestarted, this,
+            [this] { showStatus(QStringLiteral(u"正在重新上传该文件")); });
+    // Another user logged in: this window showed the earlier user's file and recipients.
+    connect(&session, &ShareSession::handOffDropped, this, &QWidget::close);
     connect(&session, &ShareSession::usersArrived, this, &ShareWindow::showUsers);
     connect(&session, &ShareSession::messageAnswered, this,
             [this](const QByteArray& text) { showStatus(gbk::decode(text)); });
