@@ -33,18 +33,10 @@ fail() {
     failed=$((failed + 1))
 }
 
-# Wine runs 32-bit programs only where the kernel executes 32-bit x86 code; some machines
-# (virtual ones without IA32 emulation) do not. There only the 64-bit build is tested, with
-# Wine's 64-bit loader, and the script says so.
+# Both architectures are always built. Wine runs 32-bit programs only where the kernel executes
+# 32-bit x86 code; some machines (virtual ones without IA32 emulation) do not. There only the
+# 64-bit build runs, with Wine's 64-bit loader, and the script says so.
 archs=(i686 x86_64)
-wine=(wine)
-if ! /usr/lib/wine/wine --version >/dev/null 2>&1; then
-    echo "== i686: not run: this machine cannot execute 32-bit x86 programs"
-    archs=(x86_64)
-    wine=(/usr/lib/wine/wine64)
-    export WINEARCH=win64
-fi
-
 for arch in "${archs[@]}"; do
     cmake -S tests/windows -B "$build/$arch" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
         -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchains/mingw-w64-$arch.cmake" >/dev/null
@@ -52,7 +44,17 @@ for arch in "${archs[@]}"; do
         cat "$build/$arch/build.log"
         exit 1
     fi
+    echo "== $arch: built"
 done
+
+run=(i686 x86_64)
+wine=(wine)
+if ! /usr/lib/wine/wine --version >/dev/null 2>&1; then
+    echo "i686: built, not run (this machine cannot execute 32-bit x86 programs)"
+    run=(x86_64)
+    wine=(/usr/lib/wine/wine64)
+    export WINEARCH=win64
+fi
 
 # One Wine server for the whole run, so each program starts without setting Wine up again. It
 # must start first: a second "wineserver -p" fails while the one wineboot started still runs.
@@ -60,7 +62,7 @@ wineserver -p </dev/null >/dev/null 2>&1
 trap 'wineserver -k >/dev/null 2>&1 || true' EXIT
 "${wine[@]}" wineboot -i >/dev/null 2>&1
 
-for arch in "${archs[@]}"; do
+for arch in "${run[@]}"; do
     bin="$build/$arch/bin"
     log="$build/$arch/test.log"
     echo "== $arch: platform tests under Wine"

@@ -92,6 +92,42 @@ INSTANTIATE_TEST_SUITE_P(Names, RestartScript,
                                          RestartCase{L"设备 客户端.exe", true}, RestartCase{L"设备 客户端.exe", false},
                                          RestartCase{L"korvane.exe", true}));
 
+// The user may read the "更新成功" box for as long as they like: the script waits for the old
+// program to end before it replaces it, however long that takes within its bound.
+TEST(RestartScriptWait, ReplacesTheExecutableOnlyOnceTheOldProgramHasEnded)
+{
+    const TestFolder folder(L"restart wait");
+    const std::string probe = ReadFile(ProbeProgram());
+    ASSERT_FALSE(probe.empty());
+    const std::string update = probe + "KORVANE-UPDATE-MARKER";
+    const fs::path executable = folder.path() / L"Korvane Client.exe";
+    WriteFile(executable, probe);
+    WriteFile(folder.path() / L"up.tem", update);
+
+    std::wstring commandLine = L"\"" + executable.wstring() + L"\" hold";
+    STARTUPINFOW startup{};
+    startup.cb = sizeof(startup);
+    PROCESS_INFORMATION old{};
+    ASSERT_TRUE(CreateProcessW(executable.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                               folder.path().c_str(), &startup, &old));
+    CloseHandle(old.hThread);
+
+    const RestartRequest request{folder.path(), executable, folder.path() / L"up.tem", long(old.dwProcessId)};
+    ASSERT_EQ(WriteRestartScript(request), RestartOutcome::Started);
+    // Longer than the fixed wait the script once had.
+    Sleep(4000);
+    EXPECT_EQ(ReadFile(executable), probe);
+    EXPECT_TRUE(fs::exists(folder.path() / L"up.tem"));
+    EXPECT_FALSE(fs::exists(folder.path() / L"started.txt"));
+
+    WriteFile(folder.path() / L"release.txt", "");
+    EXPECT_EQ(WaitForSingleObject(old.hProcess, 30000), WAIT_OBJECT_0);
+    CloseHandle(old.hProcess);
+    ASSERT_TRUE(AwaitRestart(folder.path()));
+    EXPECT_EQ(ReadFile(executable), update);
+    EXPECT_FALSE(fs::exists(folder.path() / L"up.tem"));
+}
+
 TEST(RestartScriptRefusal, NothingIsReplacedForAForeignUpdateAnotherFolderOrAMissingExecutable)
 {
     const TestFolder folder(L"restart refused");
