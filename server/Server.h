@@ -2,6 +2,8 @@
 
 #include "handlers/AccountHandler.h"
 #include "handlers/ArchiveHandler.h"
+#include "handlers/ExtensionHandler.h"
+#include "handlers/HistoryHandler.h"
 #include "handlers/HistoryPruner.h"
 #include "handlers/LevelWatcher.h"
 #include "handlers/PlanHandler.h"
@@ -53,6 +55,8 @@ private:
     ShareHandler m_shares;
     PlanHandler m_plans;
     UpdateHandler m_updates;
+    ExtensionHandler m_extensions;
+    HistoryHandler m_history;
     LevelWatcher m_levelWatcher;
     ScheduleRunner m_scheduleRunner;
     HistoryPruner m_historyPruner;

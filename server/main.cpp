@@ -69,6 +69,7 @@ int serve(ServerOptions& options, const Database& db, QTextStream& out, QTextStr
                 << '\n';
             return 1;
         }
+        options.webBoundPort = web->port();
     }
     // Taken before the server says it listens: whoever started it may stop it from then on.
     // The handler runs on the event loop, so a signal that comes before it runs stops it then.

@@ -60,7 +60,8 @@ QString UsageText()
         "usage:\n"
         "  korvane-server --listen HOST:PORT --db FILE [--demo] [--updates DIR] [--version TEXT]\n"
         "                 [--piece-size N] [--schedule-tick-ms N] [--level-poll-ms N] [--clock-file FILE]\n"
-        "                 [--web HOST:PORT] [--history-days N] [limits]\n"
+        "                 [--web HOST:PORT] [--web-address HOST:PORT] [--extensions yes|no] [--history-days N]\n"
+        "                 [limits]\n"
         "  korvane-server --db FILE COMMAND ...\n"
         "  korvane-server --config FILE [OPTION ...] [COMMAND ...]\n"
         "  korvane-server migrate --from FILE --to postgresql://...   copy a SQLite database into an empty\n"
@@ -86,6 +87,12 @@ QString UsageText()
         "                       (default 90)\n"
         "  --web HOST:PORT      also serve the device pages that QR labels point to (default off; port 0\n"
         "                       picks a free one; the second line says \"web on HOST:PORT\")\n"
+        "  --web-address HOST:PORT  the address of those pages as the staff's phones reach them, which\n"
+        "                       clients without a label address of their own offer to put into labels\n"
+        "                       (default: the --web address, its host left to each client when it is\n"
+        "                       0.0.0.0)\n"
+        "  --extensions yes|no  answer the clients' question for protocol extensions (default yes; no\n"
+        "                       makes the server answer as one that knows none)\n"
         "\n"
         "limits (each keeps one machine from locking out or stalling the others):\n"
         "  --login-idle-seconds N  close a connection not logged in after N seconds without a message\n"
@@ -238,6 +245,19 @@ CommandLine parse(const QStringList& arguments, qsizetype* configAt)
             if (!n)
                 return failed(QStringLiteral("--level-poll-ms wants 10 to 3600000"));
             o.levelPollMs = *n;
+        } else if (word == QStringLiteral("--web-address")) {
+            const qsizetype colon = text->lastIndexOf(u':');
+            const auto port = colon < 0 ? std::nullopt : number(text->mid(colon + 1), 1, 65535);
+            if (colon <= 0 || !port)
+                return failed(QStringLiteral("--web-address wants HOST:PORT, not %1").arg(*text));
+            o.webPublicAddress = *text;
+        } else if (word == QStringLiteral("--extensions")) {
+            if (*text == QStringLiteral("yes"))
+                o.extensions = true;
+            else if (*text == QStringLiteral("no"))
+                o.extensions = false;
+            else
+                return failed(QStringLiteral("--extensions wants yes or no"));
         } else if (word == QStringLiteral("--history-days")) {
             const auto n = number(*text, 1, 36500);
             if (!n)

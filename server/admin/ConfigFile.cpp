@@ -11,7 +11,7 @@ bool takesValue(QStringView key)
         QStringLiteral("listen"),        QStringLiteral("db"),         QStringLiteral("updates"),
         QStringLiteral("version"),       QStringLiteral("piece-size"), QStringLiteral("schedule-tick-ms"),
         QStringLiteral("level-poll-ms"), QStringLiteral("clock-file"), QStringLiteral("web"),
-        QStringLiteral("history-days"),
+        QStringLiteral("history-days"),  QStringLiteral("web-address"), QStringLiteral("extensions"),
     };
     return keys.contains(key);
 }

@@ -20,6 +20,8 @@ QStringList ApplyReloadableOptions(ServerOptions& running, const ServerOptions& 
     check(running.levelPollMs == reread.levelPollMs, "level-poll-ms");
     check(running.clockFile == reread.clockFile, "clock-file");
     check(running.web == reread.web && running.webHost == reread.webHost && running.webPort == reread.webPort, "web");
+    check(running.webPublicAddress == reread.webPublicAddress, "web-address");
+    check(running.extensions == reread.extensions, "extensions");
     check(running.historyKeepAllDays == reread.historyKeepAllDays, "history-days");
     return needRestart;
 }

@@ -21,6 +21,9 @@ struct ServerOptions
     bool web = false;            // serve the label pages (--web HOST:PORT)
     QString webHost;
     quint16 webPort = 0;
+    quint16 webBoundPort = 0;    // set once the pages listen: webPort, or the free port it picked
+    QString webPublicAddress;    // HOST:PORT of the pages as the staff reach them (--web-address)
+    bool extensions = true;      // offer the protocol extensions of docs/protocol-extensions.md
     int historyKeepAllDays = 90; // every archive version of these days is kept, older ones one a month
 
     // Bounds that keep one machine from locking out or stalling everyone else.

@@ -1,6 +1,7 @@
 #include "handlers/ArchiveHandler.h"
 
 #include "handlers/HandlerLog.h"
+#include "handlers/DeviceAccess.h"
 #include "handlers/ServerContext.h"
 #include "handlers/StoreWork.h"
 #include "handlers/StrippedArchive.h"
@@ -10,7 +11,6 @@
 #include "text/DigestText.h"
 #include "text/Gbk.h"
 #include "wire/MessageCodes.h"
-#include "wire/Permissions.h"
 
 namespace korvane::server {
 
@@ -24,26 +24,12 @@ void ArchiveHandler::install(Router& router)
     router.add(code::kUploadDone, Access::LoggedIn, [this](Session& s, QByteArrayView p) { endUpload(s, p); });
 }
 
-std::optional<DeviceRecord> ArchiveHandler::browsableDevice(Session& session, qint64 id)
-{
-    const std::optional<DeviceRecord> device = id > 0 ? m_context.devices.find(id) : std::nullopt;
-    if (!device) {
-        session.notice(NoticeIcon::Stop, u"设备不存在,请刷新设备列表");
-        return std::nullopt;
-    }
-    if (!MayBrowse(session.user()->level, device->node)) {
-        session.notice(NoticeIcon::Stop, u"浏览权限等级不够,请联系管理员");
-        return std::nullopt;
-    }
-    return device;
-}
-
 // "读取": deviceId [&0&] deviceNumber [&0&] userName. The answer is the archive's digest.
 void ArchiveHandler::digest(Session& session, QByteArrayView payload)
 {
     const QList<QByteArray> fields = Fields(payload, kFieldSeparator);
     session.download() = DownloadState{};
-    const auto device = browsableDevice(session, PlainId(fields.value(0)));
+    const auto device = BrowsableDevice(m_context, session, PlainId(fields.value(0)));
     if (!device)
         return;
     session.download().deviceId = device->id;
@@ -59,7 +45,7 @@ void ArchiveHandler::beginDownload(Session& session)
         session.notice(NoticeIcon::Stop, u"请先选择设备");
         return;
     }
-    if (!browsableDevice(session, download.deviceId))
+    if (!BrowsableDevice(m_context, session, download.deviceId))
         return;
     std::tie(download.content, download.digest) = snapshot(download.deviceId);
     download.offset = 0;
@@ -146,17 +132,11 @@ void ArchiveHandler::beginUpload(Session& session, QByteArrayView payload)
     const QList<QByteArray> fields = Fields(payload, kFieldSeparator);
     UploadState& upload = session.archiveUpload();
     upload.reset();
-    const auto device = browsableDevice(session, PlainId(fields.value(1)));
+    const auto device = BrowsableDevice(m_context, session, PlainId(fields.value(1)));
     if (!device)
         return;
-    if (session.user()->level == kAuditorLevel) {
-        session.notice(NoticeIcon::Stop, u"审计账号只能查看档案,不能保存");
+    if (!MayChangeArchive(session, *device))
         return;
-    }
-    if (!MayChange(session.user()->level, device->node)) {
-        session.notice(NoticeIcon::Stop, u"权限等级不够,不能保存该设备的档案");
-        return;
-    }
     upload.received = std::make_unique<UploadBuffer>();
     if (!upload.received->open(m_context.uploadFolder)) {
         upload.reset();
@@ -205,17 +185,15 @@ void ArchiveHandler::endUpload(Session& session, QByteArrayView payload)
         session.notice(NoticeIcon::Stop, u"档案上传校验失败,未保存,请重新保存");
         return;
     }
-    const auto device = browsableDevice(session, deviceId);
+    const auto device = BrowsableDevice(m_context, session, deviceId);
     if (!device)
         return;
     if (fields.size() > 1 && fields[1] != device->number) {
         session.notice(NoticeIcon::Stop, u"设备编号不符,档案未保存");
         return;
     }
-    if (!MayChange(session.user()->level, device->node)) {
-        session.notice(NoticeIcon::Stop, u"权限等级不够,不能保存该设备的档案");
+    if (!MayChangeArchive(session, *device))
         return;
-    }
     m_context.storeWork.run<bool>(
         session,
         [deviceId, received, user = session.user()->name,

@@ -40,9 +40,6 @@ private:
     void chunk(Session& session, QByteArrayView payload);
     void endUpload(Session& session, QByteArrayView payload);
 
-    // The device that a request names, when the session's user may browse it; tells the user
-    // why otherwise.
-    std::optional<DeviceRecord> browsableDevice(Session& session, qint64 id);
     // The current archive of a device with its digest, shared with every download of the
     // same version in progress: many sessions fetching one large archive hold it once.
     std::pair<std::shared_ptr<const QByteArray>, QByteArray> snapshot(qint64 deviceId);

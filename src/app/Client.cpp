@@ -1,5 +1,7 @@
 #include "app/Client.h"
 
+#include "wire/Extensions.h"
+
 namespace korvane {
 
 Client::Client(const QString& runDirectory, Prompter& prompter_, QObject* parent)
@@ -12,12 +14,14 @@ Client::Client(const QString& runDirectory, Prompter& prompter_, QObject* parent
       m_link(connection),
       keeper(session, sender, m_link, m_keeperTimer),
       notices(prompter_),
+      extensionExchange(session, sender, {extensions::kLabelWeb, extensions::kHistory}),
       account(session, sender, prompter_, store),
       serverSettings(config, session, prompter_),
       browser(session, sender, prompter_),
       options(config),
       archives(session, sender, run, prompter_),
-      labels(archives, run, config, prompter_),
+      history(session, sender),
+      labels(archives, run, config, session, prompter_),
       plans(session, sender),
       share(session, config, sender),
       update(run, sender, prompter_),
@@ -28,9 +32,11 @@ Client::Client(const QString& runDirectory, Prompter& prompter_, QObject* parent
     connect(&connection, &Connection::lost, this, &Client::onConnectionLost);
 
     notices.installRoutes(dispatcher);
+    extensionExchange.installRoutes(dispatcher);
     account.installRoutes(dispatcher);
     browser.installRoutes(dispatcher);
     archives.installRoutes(dispatcher);
+    history.installRoutes(dispatcher);
     plans.installRoutes(dispatcher);
     share.installRoutes(dispatcher);
     update.installRoutes(dispatcher);

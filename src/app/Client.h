@@ -3,6 +3,7 @@
 #include "accounts/AccountSession.h"
 #include "accounts/CredentialStore.h"
 #include "accounts/ServerSettings.h"
+#include "archive/ArchiveHistory.h"
 #include "archive/ArchiveService.h"
 #include "base/ConfigFile.h"
 #include "base/LocalVersion.h"
@@ -15,6 +16,7 @@
 #include "net/ConnectionKeeper.h"
 #include "net/ConnectionLink.h"
 #include "net/Dispatcher.h"
+#include "net/ExtensionExchange.h"
 #include "net/Notices.h"
 #include "net/QtWaitTimer.h"
 #include "net/SocketSender.h"
@@ -57,11 +59,13 @@ private:
 public:
     ConnectionKeeper keeper;
     Notices notices;
+    ExtensionExchange extensionExchange;
     AccountSession account;
     ServerSettings serverSettings;
     OrgBrowser browser;
     BrowserOptions options;
     ArchiveService archives;
+    ArchiveHistory history;
     LabelMaker labels;
     PlanSession plans;
     ShareSession share;

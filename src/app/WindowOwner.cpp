@@ -10,6 +10,7 @@
 #include "ui/accounts/RegisterWindow.h"
 #include "ui/accounts/ServerSettingsWindow.h"
 #include "ui/archive/ArchiveWindow.h"
+#include "ui/archive/HistoryWindow.h"
 #include "ui/browser/MainWindow.h"
 #include "ui/plans/PlanWindow.h"
 #include "ui/sharing/ShareWindow.h"
@@ -51,7 +52,8 @@ WindowOwner::WindowOwner(Client& client, QObject* parent)
 WindowOwner::~WindowOwner()
 {
     for (QWidget* window : {m_shareWindow.data(), m_registerWindow.data(), m_updateWindow.data(), m_planWindow.data(),
-                            m_accountWindow.data(), m_archiveWindow.data(), m_settingsWindow.data()})
+                            m_accountWindow.data(), m_archiveWindow.data(), m_settingsWindow.data(),
+                            m_historyWindow.data()})
         delete window;
     if (m_main) {
         disconnect(m_main, nullptr, this, nullptr);
@@ -137,7 +139,8 @@ void WindowOwner::closeUserWindows(Keep keep)
     // is connected again.
     QWidget* update = m_client.update.active() ? nullptr : m_updateWindow.data();
     QWidget* share = keep == Keep::DownloadsAndShare ? nullptr : m_shareWindow.data();
-    for (QWidget* window : {share, m_registerWindow.data(), update, m_planWindow.data(), m_accountWindow.data()})
+    for (QWidget* window : {share, m_registerWindow.data(), update, m_planWindow.data(), m_accountWindow.data(),
+                            m_historyWindow.data()})
         retire(window);
     m_client.labels.stop();
     if (m_main) {
@@ -271,11 +274,40 @@ void WindowOwner::showArchive(const FetchedArchive& fetched)
     if (!window) {
         window = new ArchiveWindow(m_client.archives, m_client.prompter);
         m_archiveWindow = window;
+        connect(window, &ArchiveWindow::historyRequested, this, &WindowOwner::openHistoryWindow);
     }
+    window->setHistoryShown(m_client.history.available());
     window->showArchive(fetched);
     window->show();
     window->raise();
     window->activateWindow();
+}
+
+HistoryWindow* WindowOwner::historyWindow() const
+{
+    return qobject_cast<HistoryWindow*>(m_historyWindow.data());
+}
+
+void WindowOwner::openHistoryWindow(const DeviceEntry& device)
+{
+    // One history window, for the device asked for last.
+    if (HistoryWindow* open = historyWindow(); open && open->device().deviceId() != device.deviceId()) {
+        retire(open);
+        m_historyWindow = nullptr;
+    }
+    if (raiseExisting(m_historyWindow))
+        return;
+    auto* window = new HistoryWindow(m_client.history, m_client.prompter, device);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    m_historyWindow = window;
+    // A restored version is the device's archive now: the editor shows it (asking first when it
+    // holds edits of its own).
+    connect(window, &HistoryWindow::restored, this, [this](const DeviceEntry& restored) {
+        if (ArchiveWindow* editor = archive(); editor && editor->isVisible()
+                                               && editor->archive().device.deviceId() == restored.deviceId())
+            browseDevice(restored);
+    });
+    window->show();
 }
 
 void WindowOwner::onUploadFailed(const DeviceEntry& device)

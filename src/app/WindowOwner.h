@@ -13,6 +13,7 @@
 namespace korvane {
 
 class ArchiveWindow;
+class HistoryWindow;
 class Client;
 class LoginWindow;
 struct FetchedArchive;
@@ -47,6 +48,7 @@ public:
     QWidget* registerWindow() const { return m_registerWindow; }
     QWidget* settingsWindow() const { return m_settingsWindow; }
     QWidget* planWindow() const { return m_planWindow; }
+    HistoryWindow* historyWindow() const;
     QWidget* shareWindow() const { return m_shareWindow; }
     QWidget* updateWindow() const { return m_updateWindow; }
 
@@ -84,6 +86,8 @@ private:
     void onMainWindowDestroyed();
     void showArchive(const FetchedArchive& archive);
     void onUploadFailed(const DeviceEntry& device);
+    // "历史版本(&H)" of the archive window.
+    void openHistoryWindow(const DeviceEntry& device);
     void onLoginWindowClosing();
     // Hides `window` now and destroys it once no message box is open.
     void retire(QWidget* window);
@@ -97,6 +101,7 @@ private:
     QPointer<QWidget> m_registerWindow;
     QPointer<QWidget> m_updateWindow;
     QPointer<QWidget> m_planWindow;
+    QPointer<QWidget> m_historyWindow;
     QPointer<QWidget> m_accountWindow;
     QPointer<QWidget> m_archiveWindow;
     QPointer<QWidget> m_settingsWindow;

@@ -9,7 +9,14 @@ void Session::setConnected(bool connected)
     if (m_connected == connected)
         return;
     m_connected = connected;
+    if (!connected)
+        m_serverExtensions.clear();
     emit connectedChanged(connected);
+}
+
+void Session::setServerExtensions(QMap<QByteArray, QByteArray> offered)
+{
+    m_serverExtensions = std::move(offered);
 }
 
 void Session::setCredentials(const QByteArray& userName, const QByteArray& password)

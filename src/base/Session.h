@@ -4,6 +4,7 @@
 #include "base/DeviceIndex.h"
 
 #include <QByteArray>
+#include <QMap>
 #include <QObject>
 
 namespace korvane {
@@ -38,9 +39,15 @@ public:
     // The user of the last login request and reply. Kept after a logout until the next login.
     const CurrentUser& user() const { return m_user; }
     const DeviceIndex& deviceIndex() const { return m_deviceIndex; }
+    // The protocol extensions the server offered on this connection, name to value (empty when
+    // the server offers none or has not answered yet).
+    const QMap<QByteArray, QByteArray>& serverExtensions() const { return m_serverExtensions; }
 
-    // Written by the connection keeper (a connect result) and the lost-connection handler.
+    // Written by the connection keeper (a connect result) and the lost-connection handler. A
+    // lost connection forgets the server's extensions: the next server may offer others.
     void setConnected(bool connected);
+    // Written by the extension exchange.
+    void setServerExtensions(QMap<QByteArray, QByteArray> offered);
     // Written by the account session: the user name and password of a login request...
     void setCredentials(const QByteArray& userName, const QByteArray& password);
     // ... a successful login reply, a logout, and a changed level.
@@ -77,6 +84,7 @@ private:
     ServerEndpoint m_server;
     CurrentUser m_user;
     DeviceIndex m_deviceIndex;
+    QMap<QByteArray, QByteArray> m_serverExtensions;
 };
 
 } // namespace korvane

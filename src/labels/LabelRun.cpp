@@ -2,21 +2,19 @@
 
 #include "archive/ArchiveFetch.h"
 #include "archive/ArchiveService.h"
-#include "base/ConfigFile.h"
 #include "base/RunDirectory.h"
 #include "labels/LabelFile.h"
 #include "labels/LabelText.h"
 #include "labels/LabelsLog.h"
-#include "labels/PageAddress.h"
 #include "labels/RenderLabel.h"
 
 #include <QFile>
 
 namespace korvane {
 
-LabelRun::LabelRun(QList<DeviceEntry> devices, ArchiveService& archives, const RunDirectory& run,
-                   const ConfigFile& config, QObject* parent)
-    : QObject(parent), m_devices(std::move(devices)), m_archives(archives), m_run(run), m_config(config)
+LabelRun::LabelRun(QList<DeviceEntry> devices, ArchiveService& archives, const RunDirectory& run, LabelSite site,
+                   QObject* parent)
+    : QObject(parent), m_devices(std::move(devices)), m_archives(archives), m_run(run), m_site(std::move(site))
 {}
 
 void LabelRun::start()
@@ -59,7 +57,7 @@ void LabelRun::makeLabel(const DeviceEntry& device, const QString& cachePath)
         end(End::NoLabel);
         return;
     }
-    const QImage label = RenderLabel(*text, PageAddress(LabelHost(m_config), device.field(DeviceField::QrPage)));
+    const QImage label = RenderLabel(*text, PageAddress(m_site, device.field(DeviceField::QrPage)));
     const QString path = LabelPath(m_run, device.deviceNumber());
     if (!WriteLabelFile(path, label, &m_error)) {
         m_failedPath = path;

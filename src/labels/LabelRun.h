@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/DeviceIndex.h"
+#include "labels/PageAddress.h"
 
 #include <QList>
 #include <QObject>
@@ -11,14 +12,13 @@ namespace korvane {
 
 class ArchiveFetch;
 class ArchiveService;
-class ConfigFile;
 class RunDirectory;
 
 // One run of QR labels over the devices it was given, made for that request and gone after it:
 // each device's archive is fetched through the cache, its label drawn from the cached file's
 // archive record and saved as a JPEG file in the label folder, then the next device is fetched.
 // Nothing of it outlives the run: a run that stops half way leaves nothing behind for a later
-// browse to find.
+// browse to find. Every label of a run points to the same page site, chosen when it began.
 class LabelRun : public QObject
 {
     Q_OBJECT
@@ -31,7 +31,7 @@ public:
         FetchStopped, // a fetch was refused, cut off or never matched
     };
 
-    LabelRun(QList<DeviceEntry> devices, ArchiveService& archives, const RunDirectory& run, const ConfigFile& config,
+    LabelRun(QList<DeviceEntry> devices, ArchiveService& archives, const RunDirectory& run, LabelSite site,
              QObject* parent = nullptr);
 
     void start();
@@ -58,7 +58,7 @@ private:
     QList<DeviceEntry> m_devices;
     ArchiveService& m_archives;
     const RunDirectory& m_run;
-    const ConfigFile& m_config;
+    const LabelSite m_site;
     qsizetype m_next = 0; // devices labelled so far
     QPointer<ArchiveFetch> m_fetch;
     QString m_lastSaved;

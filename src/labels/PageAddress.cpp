@@ -8,20 +8,51 @@
 #include <QUrl>
 
 namespace korvane {
+namespace {
 
-QByteArray LabelHost(const ConfigFile& config)
+bool PlainHost(QByteArrayView host)
 {
     static const QRegularExpression plainHost(QStringLiteral("^[A-Za-z0-9](?:[A-Za-z0-9.-]{0,252}[A-Za-z0-9])?$"));
-    const QByteArray host = config.read(config::kLabelHost);
-    if (plainHost.match(QString::fromLatin1(host)).hasMatch())
-        return host;
-    return kDefaultLabelHost;
+    return plainHost.match(QString::fromLatin1(host)).hasMatch();
 }
 
-QByteArray PageAddress(QByteArrayView host, QByteArrayView qrPage)
+} // namespace
+
+std::optional<LabelSite> ParseLabelSite(QByteArrayView text)
 {
-    return "http://" + host.toByteArray() + ':' + QByteArray::number(kLabelPagePort) + "/up/qr/"
-           + QUrl::toPercentEncoding(gbk::decode(qrPage)) + ".html";
+    LabelSite site;
+    const qsizetype colon = text.indexOf(':');
+    site.host = (colon < 0 ? text : text.first(colon)).toByteArray();
+    if (!PlainHost(site.host))
+        return std::nullopt;
+    if (colon >= 0) {
+        const QByteArrayView digits = text.sliced(colon + 1);
+        bool ok = !digits.isEmpty() && digits.size() <= 5;
+        for (char c : digits)
+            ok = ok && c >= '0' && c <= '9';
+        const int port = ok ? digits.toInt() : 0;
+        if (port < 1 || port > 65535)
+            return std::nullopt;
+        site.port = port;
+    }
+    return site;
+}
+
+std::optional<LabelSite> ConfiguredLabelSite(const ConfigFile& config)
+{
+    return ParseLabelSite(config.read(config::kLabelHost));
+}
+
+std::optional<LabelSite> OfferedLabelSite(QByteArrayView offer, QByteArrayView serverHost)
+{
+    if (offer.startsWith(':'))
+        return ParseLabelSite(serverHost.toByteArray() + offer.toByteArray());
+    return ParseLabelSite(offer);
+}
+
+QByteArray PageAddress(const LabelSite& site, QByteArrayView qrPage)
+{
+    return "http://" + site.text() + "/up/qr/" + QUrl::toPercentEncoding(gbk::decode(qrPage)) + ".html";
 }
 
 } // namespace korvane

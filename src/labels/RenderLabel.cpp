@@ -68,6 +68,12 @@ QImage RenderLabel(QByteArrayView labelText, QByteArrayView address)
         painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
         painter.drawImage(kLabelCodeRect, code);
     }
+    // The address under the code, so that whoever sticks the label on can check where it leads.
+    painter.setFont(labelFont(9, false));
+    const QRect addressRect(20, kLabelCodeRect.bottom() + 10, kLabelWidth - 40, 24);
+    const QString shown = painter.fontMetrics().elidedText(QString::fromLatin1(address), Qt::ElideMiddle,
+                                                           addressRect.width());
+    painter.drawText(addressRect, Qt::AlignRight | Qt::AlignVCenter, shown);
     painter.end();
     return label;
 }

@@ -34,5 +34,10 @@ inline constexpr QByteArrayView kShareMessage{"\xC6\xF3\xCF\xFB", 4};   // 企�
 inline constexpr QByteArrayView kPlanUsers{"\xD3\xC3\xD2\xBB", 4};      // 用一
 inline constexpr QByteArrayView kPlanFetch{"\xBC\xC6\xC8\xA1", 4};      // 计取
 inline constexpr QByteArrayView kPlanSave{"\xBC\xC6\xCC\xED", 4};       // 计添
+// Beyond the base protocol (docs/protocol-extensions.md): a server that does not know it ignores it.
+inline constexpr QByteArrayView kExtensions{"\xC0\xA9\xD5\xB9", 4};     // 扩展
+inline constexpr QByteArrayView kHistoryList{"\xC0\xFA\xB1\xED", 4};    // 历表
+inline constexpr QByteArrayView kHistoryFetch{"\xC0\xFA\xC8\xA1", 4};   // 历取
+inline constexpr QByteArrayView kHistoryRestore{"\xC0\xFA\xB8\xB4", 4}; // 历复
 
 } // namespace korvane::code

@@ -9,6 +9,7 @@
 #include "ui/browser/DeviceListPane.h"
 #include "ui/browser/MainWindow.h"
 
+#include <QImage>
 #include <QListView>
 #include <QMenu>
 #include <QNetworkAccessManager>
@@ -47,6 +48,22 @@ HttpReply fetch(const QUrl& url, const QByteArray* form = nullptr)
 int rowsOf(const QByteArray& page, const char* rowClass)
 {
     return int(page.count(QByteArray("class=\"") + rowClass + "\""));
+}
+
+// Makes the label of the unit's first device through the device list's menu; the label's path.
+QString labelFirstDevice(ClientUi& ui, MainWindow* main)
+{
+    QStringList saved;
+    QObject context;
+    QObject::connect(&ui.client->labels, &LabelMaker::labelSaved, &context,
+                     [&](const QString& path) { saved.append(path); });
+    auto* list = main->findChild<QListView*>(QStringLiteral(u"超表1"));
+    list->selectionModel()->clearSelection();
+    list->selectionModel()->select(list->model()->index(0, 0), QItemSelectionModel::Select);
+    main->listPane()->menu()->findChild<QAction*>(QStringLiteral(u"生成二维码(&T)"))->trigger();
+    if (!QTest::qWaitFor([&] { return !saved.isEmpty(); }, 20000))
+        return {};
+    return saved.value(0);
 }
 
 } // namespace
@@ -93,6 +110,9 @@ private slots:
             QVERIFY2(address, qPrintable(path));
             const QByteArray page = index.field(entry, DeviceField::QrPage).toByteArray();
             QCOMPARE(*address, "http://127.0.0.1:8888/up/qr/" + page + ".html");
+            // With KORVANE_SHOT_DIR set, the README's picture of a label (the first demo device's).
+            if (const QString shots = qEnvironmentVariable("KORVANE_SHOT_DIR"); !shots.isEmpty() && entry == 0)
+                QVERIFY(QImage(path).save(shots + QStringLiteral("/label.png")));
 
             // The address's path on the server's web port (the test server does not own 8888).
             QUrl url(QString::fromLatin1(*address));
@@ -121,6 +141,59 @@ private slots:
             QVERIFY(rowsOf(full.body, "component") >= rowsOf(shown.body, "component"));
             QVERIFY(rowsOf(full.body, "change") >= rowsOf(shown.body, "change"));
         }
+    }
+
+    // A client without a label address of its own says so once; a server that offers the site of
+    // its pages is asked whether to use it, and the answer is kept in config.ini.
+    void aClientWithoutALabelAddressSaysSoOnce_data()
+    {
+        QTest::addColumn<bool>("offered");
+        QTest::addColumn<int>("answer");
+        QTest::newRow("offered and taken") << true << int(box::kAnswerYes);
+        QTest::newRow("offered and declined") << true << int(box::kAnswerNo);
+        QTest::newRow("a server without extensions") << false << int(box::kAnswerOk);
+    }
+    void aClientWithoutALabelAddressSaysSoOnce()
+    {
+        QFETCH(bool, offered);
+        QFETCH(int, answer);
+        e2e::ServerProcess server;
+        QStringList options{QStringLiteral("--web"), QStringLiteral("127.0.0.1:0")};
+        if (!offered)
+            options << QStringLiteral("--extensions") << QStringLiteral("no");
+        QVERIFY2(server.start(options), qPrintable(server.error()));
+        ClientUi ui(server.port());
+        QVERIFY(ui.windows->start({}));
+        QTRY_VERIFY_WITH_TIMEOUT(ui.client->session.connected(), 10000);
+        MainWindow* main = LogInAndOpenDemoUnit(ui);
+        QVERIFY(main);
+        const QByteArray page = ui.client->session.deviceIndex().field(0, DeviceField::QrPage).toByteArray();
+        const QByteArray site = "127.0.0.1:" + QByteArray::number(server.webPort());
+
+        ui.prompter.clear();
+        ui.prompter.script({answer});
+        const QString path = labelFirstDevice(ui, main);
+        QVERIFY(!path.isEmpty());
+        QCOMPARE(ui.prompter.shown().size(), 1);
+        const ScriptedPrompter::Shown told = ui.prompter.shown().first();
+        QVERIFY2(told.text.contains(QStringLiteral("labels.korvane.example:8888")), qPrintable(told.text));
+        QCOMPARE(told.text.contains(QString::fromLatin1(site)), offered);
+        QCOMPARE(told.flags & 0xF, offered ? box::kYesNo : box::kOk);
+
+        const bool taken = answer == box::kAnswerYes;
+        QCOMPARE(ui.readFile(QStringLiteral("config.ini")).contains("host=" + site), taken);
+        const std::optional<QByteArray> address = ReadQrCode(path);
+        QVERIFY(address);
+        const QByteArray expected = "http://" + (taken ? site : QByteArray("labels.korvane.example:8888"));
+        QCOMPARE(*address, expected + "/up/qr/" + page + ".html");
+        if (taken)
+            QCOMPARE(fetch(QUrl(QString::fromLatin1(*address))).status, 200);
+
+        // Once: the next run asks nothing and points where the first did.
+        ui.prompter.clear();
+        QVERIFY(!labelFirstDevice(ui, main).isEmpty());
+        QVERIFY(ui.prompter.shown().isEmpty());
+        QCOMPARE(ReadQrCode(path), address);
     }
 };
 

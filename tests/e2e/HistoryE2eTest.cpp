@@ -4,6 +4,7 @@
 
 #include <QDeadlineTimer>
 #include <QFile>
+#include <QRegularExpression>
 #include <QThread>
 
 using namespace korvane::e2e;
@@ -80,6 +81,52 @@ TEST_F(History, UploadsAreVersionsAtTheServersTimeAndOldOnesAreThinnedOut)
     for (const auto& [number, time] : listed)
         numbers.append(number);
     EXPECT_EQ(numbers, (QList<int>{1, 3, 4}));
+}
+
+// The exchanges of docs/protocol-extensions.md as a client sees them on the wire.
+TEST_F(History, TheVersionExchangesAnswerAsDocumented)
+{
+    auto c = loggedIn("unit01");
+    c->send(u"扩展", "history\r\nnot-known");
+    EXPECT_EQ(c->payloadOf(u"扩展"), QByteArray("history="));
+
+    const Download demo = DownloadArchive(*c, 1, "SB10001-01", "unit01");
+    ASSERT_TRUE(demo.complete);
+    setClock("2026-01-10T10:00:00");
+    QByteArray saved = demo.content;
+    saved.insert(saved.lastIndexOf("[&0&]"), QByteArray("\r\n99\t2026-1-1\tx\t \t \t"));
+    ASSERT_TRUE(UploadArchive(*c, "10001", 1, "SB10001-01", "unit01", saved));
+    ASSERT_TRUE(c->waitFor(u"设取").has_value());
+
+    c->send(u"历表", "1");
+    const QList<QByteArray> list = c->payloadOf(u"历表").split('\n');
+    ASSERT_EQ(list.size(), 2);
+    EXPECT_TRUE(list[0].startsWith("1[&0&]ok[&0&]1\t")) << list[0].toStdString();
+    const QRegularExpression line(QStringLiteral("^2\\t2026-01-\\d\\dT\\d\\d:00:00Z\\tunit01\\t%1\\t0$").arg(saved.size()));
+    EXPECT_TRUE(line.match(QString::fromLatin1(list[1])).hasMatch()) << list[1].toStdString();
+
+    c->send(u"历取", "1[&0&]1");
+    EXPECT_EQ(c->payloadOf(u"历取"), "1[&0&]1[&0&]ok[&0&]" + demo.content);
+    c->send(u"历取", "1[&0&]99");
+    EXPECT_EQ(c->payloadOf(u"历取"), QByteArray("1[&0&]99[&0&]missing"));
+
+    c->send(u"历复", "1[&0&]1");
+    EXPECT_EQ(c->payloadOf(u"历复"), QByteArray("1[&0&]1[&0&]ok[&0&]3"));
+    c->send(u"历取", "1[&0&]3");
+    EXPECT_EQ(c->payloadOf(u"历取"), "1[&0&]3[&0&]ok[&0&]" + demo.content);
+
+    // The rules of "读取" and "上备": another department's unit may not list, the auditor may
+    // list but not restore.
+    ASSERT_EQ(server.admin({QStringLiteral("user"), QStringLiteral("add"), QStringLiteral("unit21"),
+                            QStringLiteral("korvane1"), QStringLiteral("x"), QStringLiteral("20001")})
+                  .exitCode,
+              0);
+    auto other = loggedIn("unit21");
+    other->send(u"历表", "1");
+    EXPECT_EQ(other->payloadOf(u"历表"), QByteArray("1[&0&]refused"));
+    auto auditor = loggedIn("audit01");
+    auditor->send(u"历复", "1[&0&]2");
+    EXPECT_EQ(auditor->payloadOf(u"历复"), QByteArray("1[&0&]2[&0&]refused"));
 }
 
 } // namespace

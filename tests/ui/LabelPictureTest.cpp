@@ -86,15 +86,20 @@ private slots:
                 }
             }
         }
-        // Nothing dark to the right of the text column lies outside the code's square, and its
-        // quiet zone is white.
+        // Nothing dark to the right of the text column lies outside the code's square and the
+        // address line under it, and the code's quiet zone is white.
+        const QRect addressLine(20, 360, 560, 24);
+        bool addressInked = false;
         for (int y = 0; y < label.height(); ++y) {
             for (int x = 365; x < label.width(); ++x) {
-                if (isDark(label.pixel(x, y)))
-                    QVERIFY2(QRect(370, 150, 200, 200).contains(x, y),
-                             qPrintable(QStringLiteral("%1,%2").arg(x).arg(y)));
+                if (!isDark(label.pixel(x, y)))
+                    continue;
+                addressInked = addressInked || addressLine.contains(x, y);
+                QVERIFY2(QRect(370, 150, 200, 200).contains(x, y) || addressLine.contains(x, y),
+                         qPrintable(QStringLiteral("%1,%2").arg(x).arg(y)));
             }
         }
+        QVERIFY2(addressInked, "the address is written under the code");
         QVERIFY(isWhite(label.pixel(372, 152)));
         QVERIFY(isWhite(label.pixel(567, 347)));
         // The modules are drawn sharp: only black and white inside the square.

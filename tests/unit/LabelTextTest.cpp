@@ -54,7 +54,7 @@ class PageAddressTest : public testing::TestWithParam<AddressCase>
 
 TEST_P(PageAddressTest, pageNameIsOnePathSegment)
 {
-    EXPECT_EQ(PageAddress("labels.test", GetParam().page), GetParam().address);
+    EXPECT_EQ(PageAddress(LabelSite{"labels.test", 8888}, GetParam().page), GetParam().address);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -67,17 +67,17 @@ INSTANTIATE_TEST_SUITE_P(
                                 "http://labels.test:8888/up/qr/a%2Fb%3Fc%23d%20e%25.html"}),
     [](const testing::TestParamInfo<AddressCase>& info) { return info.param.name; });
 
-struct HostCase
+struct SiteCase
 {
     const char* name;
     QByteArray config;
-    QByteArray host;
+    std::optional<LabelSite> site;
 };
 
-class LabelHostTest : public testing::TestWithParam<HostCase>
+class LabelSiteTest : public testing::TestWithParam<SiteCase>
 {};
 
-TEST_P(LabelHostTest, configuredHostOrTheDefault)
+TEST_P(LabelSiteTest, configuredSiteOrNone)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("config.ini"));
@@ -85,18 +85,31 @@ TEST_P(LabelHostTest, configuredHostOrTheDefault)
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(GetParam().config);
     file.close();
-    EXPECT_EQ(LabelHost(ConfigFile(path)), GetParam().host);
+    EXPECT_EQ(ConfiguredLabelSite(ConfigFile(path)), GetParam().site);
 }
 
-INSTANTIATE_TEST_SUITE_P(Hosts, LabelHostTest,
-                         testing::Values(HostCase{"missing", "[server]\r\nip=10.0.0.1\r\n", kDefaultLabelHost},
-                                         HostCase{"empty", "[label]\r\nhost=\r\n", kDefaultLabelHost},
-                                         HostCase{"name", "[label]\r\nhost=qr.plant.example\r\n", "qr.plant.example"},
-                                         HostCase{"address", "[LABEL]\r\nHost= 192.168.1.20 \r\n", "192.168.1.20"},
-                                         // Anything that would change the address's meaning is not a host.
-                                         HostCase{"withPort", "[label]\r\nhost=qr.example:80\r\n", kDefaultLabelHost},
-                                         HostCase{"withPath", "[label]\r\nhost=evil.example/x?\r\n", kDefaultLabelHost},
-                                         HostCase{"withUser", "[label]\r\nhost=a@b\r\n", kDefaultLabelHost}),
-                         [](const testing::TestParamInfo<HostCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(
+    Sites, LabelSiteTest,
+    testing::Values(SiteCase{"missing", "[server]\r\nip=10.0.0.1\r\n", std::nullopt},
+                    SiteCase{"empty", "[label]\r\nhost=\r\n", std::nullopt},
+                    SiteCase{"name", "[label]\r\nhost=qr.plant.example\r\n", LabelSite{"qr.plant.example", 8888}},
+                    SiteCase{"address", "[LABEL]\r\nHost= 192.168.1.20 \r\n", LabelSite{"192.168.1.20", 8888}},
+                    SiteCase{"withPort", "[label]\r\nhost=qr.example:80\r\n", LabelSite{"qr.example", 80}},
+                    // Anything that would change the address's meaning is not a site.
+                    SiteCase{"portZero", "[label]\r\nhost=qr.example:0\r\n", std::nullopt},
+                    SiteCase{"portTooLarge", "[label]\r\nhost=qr.example:65536\r\n", std::nullopt},
+                    SiteCase{"portNotANumber", "[label]\r\nhost=qr.example:8a\r\n", std::nullopt},
+                    SiteCase{"noHost", "[label]\r\nhost=:8888\r\n", std::nullopt},
+                    SiteCase{"withPath", "[label]\r\nhost=evil.example/x?\r\n", std::nullopt},
+                    SiteCase{"withUser", "[label]\r\nhost=a@b\r\n", std::nullopt}),
+    [](const testing::TestParamInfo<SiteCase>& info) { return info.param.name; });
+
+TEST(OfferedLabelSite, anEmptyHostIsTheServersOwn)
+{
+    EXPECT_EQ(OfferedLabelSite(":8888", "10.1.2.3"), (LabelSite{"10.1.2.3", 8888}));
+    EXPECT_EQ(OfferedLabelSite("qr.plant.example:8080", "10.1.2.3"), (LabelSite{"qr.plant.example", 8080}));
+    EXPECT_EQ(OfferedLabelSite("qr.plant.example/x:80", "10.1.2.3"), std::nullopt);
+    EXPECT_EQ(OfferedLabelSite(":8888", ""), std::nullopt);
+}
 
 } // namespace

@@ -75,6 +75,10 @@ void ArchiveWindow::buildControls()
     for (QLineEdit* edit : {m_componentsShownEdit, m_viewPasswordEdit, m_changesShownEdit})
         edit->setValidator(new ArchiveTextValidator(edit));
 
+    m_historyButton =
+        placeControl(new QPushButton(QStringLiteral(u"历史版本(&H)"), this), "按钮_历史", 732, 0, 80, 30);
+    m_historyButton->hide();
+    connect(m_historyButton, &QPushButton::clicked, this, [this] { emit historyRequested(m_archive.device); });
     m_saveButton = placeControl(new QPushButton(QStringLiteral(u"保存数据(&S)"), this), "按钮_保存", 826, 0, 80, 30);
     m_closeButton = placeControl(new QPushButton(QStringLiteral(u"关 闭(&C)"), this), "按钮1", 920, 0, 80, 30);
     connect(m_saveButton, &QPushButton::clicked, this, &ArchiveWindow::saveArchive);
@@ -305,11 +309,17 @@ void ArchiveWindow::layoutControls()
     m_recordGrid->resize(recordWidth, h - 58);
     m_componentsGrid->resize(w - recordWidth - 10, m_componentsGrid->height());
     m_changesGrid->resize(w - recordWidth - 10, h - 380);
+    m_historyButton->move(w - 274, m_historyButton->y());
     m_saveButton->move(w - 180, m_saveButton->y());
     m_closeButton->move(w - 100, m_closeButton->y());
     // The form's size is the client area here, so the status bar keeps to the bottom edge
     // below the grids.
     m_statusBar->setGeometry(0, h - 20, w, 20);
+}
+
+void ArchiveWindow::setHistoryShown(bool shown)
+{
+    m_historyButton->setVisible(shown);
 }
 
 void ArchiveWindow::showEvent(QShowEvent* event)

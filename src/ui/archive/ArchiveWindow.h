@@ -68,6 +68,15 @@ public:
     // The current time, for the date of an appended change record.
     void setClock(std::function<QDateTime()> clock);
 
+    // Shows "历史版本(&H)" when the server keeps the versions of archives for the client.
+    void setHistoryShown(bool shown);
+
+signals:
+    // "历史版本(&H)": the versions of the shown device.
+    void historyRequested(const korvane::DeviceEntry& device);
+
+public:
+
     static constexpr int kFormWidth = 1024;
     static constexpr int kFormHeight = 800;
 
@@ -96,6 +105,7 @@ private:
     QLineEdit* m_componentsShownEdit = nullptr; // 编辑框1
     QLineEdit* m_changesShownEdit = nullptr;    // 编辑框2
     QLineEdit* m_viewPasswordEdit = nullptr;    // 编辑框3
+    QPushButton* m_historyButton = nullptr;     // 按钮_历史
     QPushButton* m_saveButton = nullptr;        // 按钮_保存
     QPushButton* m_closeButton = nullptr;       // 按钮1
     QStatusBar* m_statusBar = nullptr;          // 状态条1
