@@ -111,7 +111,7 @@ private slots:
             QCOMPARE(found.size(), 1);
             found.first()->setCheckState(Qt::Checked);
         }
-        screenshot(plan, QStringLiteral("plan-people"));
+        screenshot(plan, QStringLiteral("plan-window-people"));
         QTest::mouseClick(find<QPushButton>(plan, u"按钮3"), Qt::LeftButton);
         QCOMPARE(find<QLineEdit>(plan, u"编辑框2")->text(), QStringLiteral("dept01|unit01"));
 
