@@ -4,6 +4,7 @@
 #include "DemoLogin.h"
 #include "QrReader.h"
 #include "ServerProcess.h"
+#include "base/ConfigKeys.h"
 #include "labels/LabelMaker.h"
 #include "text/TextToInteger.h"
 #include "ui/browser/DeviceListPane.h"
@@ -181,7 +182,7 @@ private slots:
         QCOMPARE(told.flags & 0xF, offered ? box::kYesNo : box::kOk);
 
         const bool taken = answer == box::kAnswerYes;
-        QCOMPARE(ui.readFile(QStringLiteral("config.ini")).contains("host=" + site), taken);
+        QCOMPARE(ui.client->config.read(config::kLabelHost), taken ? site : QByteArray());
         const std::optional<QByteArray> address = ReadQrCode(path);
         QVERIFY(address);
         const QByteArray expected = "http://" + (taken ? site : QByteArray("labels.korvane.example:8888"));

@@ -189,6 +189,29 @@ private slots:
         QCOMPARE(navigator.asked.last(), QStringLiteral("openAccountWindow password"));
     }
 
+    // A nickname is text from another user: "&" is not a mnemonic and markup is not markup.
+    void theNicknameIsShownAsItWasWritten()
+    {
+        m_ui = std::make_unique<ClientUi>(1);
+        const QString nickname = QStringLiteral(u"A&B <b>管理</b>&&员");
+        m_ui->client->session.logIn(g(u"A&B <b>管理</b>&&员"), 10001);
+        RecordingNavigator navigator;
+        MainWindow window(m_ui->mainFeatures(), navigator, m_ui->prompter);
+        window.show();
+        // What a menu draws of an action's text: "&&" is one "&", a single "&" marks the next key.
+        const auto drawn = [](const QAction* a) {
+            QString text = a->text();
+            text.replace(QStringLiteral("&&"), QChar(1));
+            text.remove(u'&');
+            text.replace(QChar(1), u'&');
+            return text;
+        };
+        QStringList shown;
+        for (const QAction* a : window.findChildren<QAction*>())
+            shown.append(drawn(a));
+        QVERIFY2(shown.contains(nickname), qPrintable(shown.join(u'|')));
+    }
+
     void switchAccountReturnsToTheLoginWindow()
     {
         MainWindow* main = openMain();
