@@ -24,6 +24,14 @@ public:
     }
 
     bool connected() const { return m_connected; }
+    QTcpSocket& socket() { return m_socket; }
+
+    // Writes a packed block as it is.
+    void sendRaw(const QByteArray& block)
+    {
+        m_socket.write(block);
+        m_socket.flush();
+    }
 
     void send(const QByteArray& code, QByteArrayView payload = {})
     {
@@ -46,6 +54,21 @@ public:
                 return std::nullopt;
             for (const korvane::ArrivedBlock& block : m_reader.feed(m_socket.readAll()))
                 m_inbox.append(korvane::SplitMessage(block.message));
+        }
+    }
+
+    // The bytes of the next block as they arrived, when nothing else is on the way; empty after
+    // 60 s without a whole block.
+    QByteArray readBlockRaw()
+    {
+        QByteArray bytes;
+        for (;;) {
+            if (m_socket.bytesAvailable() == 0 && !m_socket.waitForReadyRead(60000))
+                return {};
+            const QByteArray arrived = m_socket.readAll();
+            bytes.append(arrived);
+            if (!m_reader.feed(arrived).isEmpty())
+                return bytes;
         }
     }
 
