@@ -167,6 +167,25 @@ const QList<Migration>& Migrations()
                             " INSERT INTO index_versions (node, version) VALUES (NEW.node, 1)"
                             "  ON CONFLICT (node) DO UPDATE SET version = version + 1; END"),
          }},
+        // A SQLite row keeps a large value in a chain of overflow pages, and a column after it
+        // is found only by walking that chain: the digest of a 16 MiB archive took 15 ms to
+        // read, on every "读取". The archive's content goes last. PostgreSQL keeps large values
+        // apart from the row already.
+        {6,
+         {},
+         {},
+         {
+             QStringLiteral("CREATE TABLE archives_by_digest ("
+                            " device_id INTEGER PRIMARY KEY REFERENCES devices(id) ON DELETE CASCADE,"
+                            " digest TEXT NOT NULL,"
+                            " updated_at TEXT NOT NULL,"
+                            " updated_by BLOB NOT NULL DEFAULT x'',"
+                            " content BLOB NOT NULL)"),
+             QStringLiteral("INSERT INTO archives_by_digest (device_id, digest, updated_at, updated_by, content)"
+                            " SELECT device_id, digest, updated_at, updated_by, content FROM archives"),
+             QStringLiteral("DROP TABLE archives"),
+             QStringLiteral("ALTER TABLE archives_by_digest RENAME TO archives"),
+         }},
     };
     return migrations;
 }
