@@ -129,7 +129,7 @@ int main(int argc, char** argv)
     return RunWithFigures(argc, argv, [](const FigureReporter& reporter) {
         const double floor = reporter.time("BM_ReadAndSplitLines");
         const double load = reporter.time("BM_LoadIntoWindow");
-        PrintFigure("archive-load-10k", floor > 0 ? load / floor : 0.0, "<=", 3);
+        PrintFigure("archive-load-10k", floor > 0 ? load / floor : 0.0, "<=", 2);
         const double unpainted = reporter.time("BM_LoadWithoutPaint");
         std::printf("note archive-load-10k without the first paint, against the same floor: %.3f\n",
                     floor > 0 ? unpainted / floor : 0.0);

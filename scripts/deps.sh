@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
     build-essential cmake ninja-build pkg-config ccache python3
-    qt6-base-dev libqt6sql6-sqlite libgl-dev qt6-translations-l10n
+    qt6-base-dev libqt6sql6-sqlite libsqlite3-dev libgl-dev qt6-translations-l10n
     zlib1g-dev libdeflate-dev libqrencode-dev libsodium-dev
     # the label pages; Qt HTTP Server's CMake package needs Qt WebSockets, which Debian does not pull in
     qt6-httpserver-dev qt6-websockets-dev libfontconfig-dev

@@ -91,10 +91,11 @@ void ArchiveHandler::nextPiece(Session& session)
         session.sendPacked(code::kFilePiece, ahead.block.get(), ahead.length);
     } else {
         download.ahead.clear();
+        // Packed here, unless a session downloading the same snapshot has had it packed.
         const qsizetype length = pieceLength(download, download.offset);
-        const QByteArrayView piece = QByteArrayView(*download.content).sliced(download.offset, length);
+        const QByteArray block = m_packAhead.pack(code::kFilePiece, download.content, download.offset, length);
         download.offset += length;
-        session.send(code::kFilePiece, piece);
+        session.sendPacked(code::kFilePiece, block, length);
     }
     packAhead(session);
 }

@@ -12,6 +12,8 @@
 
 namespace korvane::server {
 
+TreeHandler::TreeHandler(ServerContext& context) : m_context(context), m_indexReplies(context.db) {}
+
 void TreeHandler::install(Router& router)
 {
     router.add(code::kTreeNames, Access::LoggedIn, [this](Session& s, QByteArrayView) { tree(s); });
@@ -33,19 +35,6 @@ QByteArray TreeHandler::TreeText(const QList<OrgDepartment>& tree)
     return Join(records, kFieldSeparator);
 }
 
-QByteArray TreeHandler::IndexText(const QList<DeviceRecord>& devices)
-{
-    QByteArray text;
-    for (const DeviceRecord& d : devices) {
-        if (!text.isEmpty())
-            text.append(kLineSeparator);
-        text.append(QByteArray::number(d.id)).append('\t').append(d.name).append('\t').append(d.number);
-        text.append('\t').append(d.componentsShown).append('\t').append(d.changesShown);
-        text.append('\t').append(d.viewPassword).append('\t').append(d.qrPage);
-    }
-    return text;
-}
-
 void TreeHandler::tree(Session& session)
 {
     session.send(code::kTreeNames, TreeText(m_context.org.tree()));
@@ -55,19 +44,22 @@ void TreeHandler::index(Session& session, QByteArrayView payload)
 {
     const int value = TextToInteger(PayloadText(payload));
     const int level = session.user()->level;
-    if (value <= 0 || !m_context.org.find(value)) {
-        session.notice(NoticeIcon::Stop, u"该组织节点不存在,请刷新列表");
-        return;
-    }
+    const auto unknown = [&session] { session.notice(NoticeIcon::Stop, u"该组织节点不存在,请刷新列表"); };
+    if (value <= 0)
+        return unknown();
     if (!MayBrowse(level, value)) {
+        if (!m_context.org.find(value))
+            return unknown();
         qCInfo(lcHandlers) << session.peer() << "refused node" << value << "at level" << level;
         session.notice(NoticeIcon::Stop, u"浏览权限等级不够,请联系管理员");
         return;
     }
-    QList<DeviceRecord> devices = m_context.devices.devicesUnder(value);
     // A department lists its units' devices too, but only those of units the user may browse.
-    devices.removeIf([level](const DeviceRecord& d) { return !MayBrowse(level, d.node); });
-    session.send(code::kNodeIndex, IndexText(devices));
+    const std::optional<IndexReplies::Reply> reply =
+        m_indexReplies.reply(code::kNodeIndex, value, [level](int unit) { return MayBrowse(level, unit); });
+    if (!reply)
+        return unknown();
+    session.sendPacked(code::kNodeIndex, reply->block, reply->payloadSize);
 }
 
 } // namespace korvane::server

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "handlers/IndexReplies.h"
 #include "store/DeviceStore.h"
 #include "store/OrgStore.h"
 
@@ -17,22 +18,19 @@ struct ServerContext;
 class TreeHandler
 {
 public:
-    explicit TreeHandler(ServerContext& context) : m_context(context) {}
+    explicit TreeHandler(ServerContext& context);
     void install(Router& router);
 
     // The tree text: departments joined by "[&0&]", each "name[#0#]value[#1#]" and its units
     // "name[#0#]value" joined by "[#2#]".
     static QByteArray TreeText(const QList<OrgDepartment>& tree);
 
-    // The index text: one line per device, its seven fields joined by tabs, lines joined by
-    // "\r\n".
-    static QByteArray IndexText(const QList<DeviceRecord>& devices);
-
 private:
     void tree(Session& session);
     void index(Session& session, QByteArrayView payload);
 
     ServerContext& m_context;
+    IndexReplies m_indexReplies; // kept ready while the devices they list are unchanged
 };
 
 } // namespace korvane::server

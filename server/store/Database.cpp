@@ -163,7 +163,7 @@ bool Database::migrate(QString* error)
                 *error = handle().lastError().text();
             return false;
         }
-        for (const QString& statement : migration.statements) {
+        for (const QString& statement : migration.statements + migration.sqliteOnly) {
             if (!exec(handle(), statement, error))
                 return false;
         }

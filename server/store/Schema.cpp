@@ -125,6 +125,67 @@ const QList<Migration>& Migrations()
          {
              QStringLiteral("ALTER TABLE users ADD COLUMN password_epoch INTEGER NOT NULL DEFAULT 0"),
          }},
+        // The version of each node's devices as the index lists them: a device added, removed,
+        // moved or changed in any of its fields counts its node (and, when moved, the node it
+        // left) one up, in the same transaction, whichever process or server wrote it. A server
+        // keeps index replies ready and serves one only while the versions it was made from are
+        // still those in the database. An update that changes no field counts nothing.
+        {5,
+         {
+             QStringLiteral("CREATE TABLE index_versions (node INTEGER PRIMARY KEY, version BIGINT NOT NULL)"),
+         },
+         {
+             QStringLiteral("CREATE FUNCTION korvane_devices_indexed() RETURNS trigger LANGUAGE plpgsql AS $$BEGIN"
+                            " IF TG_OP <> 'INSERT' THEN"
+                            "  INSERT INTO index_versions (node, version) VALUES (OLD.node, 1)"
+                            "   ON CONFLICT (node) DO UPDATE SET version = index_versions.version + 1;"
+                            " END IF;"
+                            " IF TG_OP = 'INSERT' OR (TG_OP = 'UPDATE' AND NEW.node <> OLD.node) THEN"
+                            "  INSERT INTO index_versions (node, version) VALUES (NEW.node, 1)"
+                            "   ON CONFLICT (node) DO UPDATE SET version = index_versions.version + 1;"
+                            " END IF;"
+                            " RETURN NULL; END$$"),
+             QStringLiteral("CREATE TRIGGER devices_indexed AFTER INSERT OR DELETE ON devices"
+                            " FOR EACH ROW EXECUTE FUNCTION korvane_devices_indexed()"),
+             QStringLiteral("CREATE TRIGGER devices_reindexed AFTER UPDATE ON devices"
+                            " FOR EACH ROW WHEN (OLD.* IS DISTINCT FROM NEW.*) EXECUTE FUNCTION korvane_devices_indexed()"),
+         },
+         {
+             QStringLiteral("CREATE TRIGGER devices_indexed AFTER INSERT ON devices BEGIN"
+                            " INSERT INTO index_versions (node, version) VALUES (NEW.node, 1)"
+                            "  ON CONFLICT (node) DO UPDATE SET version = version + 1; END"),
+             QStringLiteral("CREATE TRIGGER devices_unindexed AFTER DELETE ON devices BEGIN"
+                            " INSERT INTO index_versions (node, version) VALUES (OLD.node, 1)"
+                            "  ON CONFLICT (node) DO UPDATE SET version = version + 1; END"),
+             QStringLiteral("CREATE TRIGGER devices_reindexed AFTER UPDATE ON devices"
+                            " WHEN OLD.node IS NOT NEW.node OR OLD.id IS NOT NEW.id OR OLD.name IS NOT NEW.name"
+                            "  OR OLD.number IS NOT NEW.number OR OLD.components_shown IS NOT NEW.components_shown"
+                            "  OR OLD.changes_shown IS NOT NEW.changes_shown OR OLD.view_password IS NOT NEW.view_password"
+                            "  OR OLD.qr_page IS NOT NEW.qr_page BEGIN"
+                            " INSERT INTO index_versions (node, version) VALUES (OLD.node, 1)"
+                            "  ON CONFLICT (node) DO UPDATE SET version = version + 1;"
+                            " INSERT INTO index_versions (node, version) VALUES (NEW.node, 1)"
+                            "  ON CONFLICT (node) DO UPDATE SET version = version + 1; END"),
+         }},
+        // A SQLite row keeps a large value in a chain of overflow pages, and a column after it
+        // is found only by walking that chain: the digest of a 16 MiB archive took 15 ms to
+        // read, on every "读取". The archive's content goes last. PostgreSQL keeps large values
+        // apart from the row already.
+        {6,
+         {},
+         {},
+         {
+             QStringLiteral("CREATE TABLE archives_by_digest ("
+                            " device_id INTEGER PRIMARY KEY REFERENCES devices(id) ON DELETE CASCADE,"
+                            " digest TEXT NOT NULL,"
+                            " updated_at TEXT NOT NULL,"
+                            " updated_by BLOB NOT NULL DEFAULT x'',"
+                            " content BLOB NOT NULL)"),
+             QStringLiteral("INSERT INTO archives_by_digest (device_id, digest, updated_at, updated_by, content)"
+                            " SELECT device_id, digest, updated_at, updated_by, content FROM archives"),
+             QStringLiteral("DROP TABLE archives"),
+             QStringLiteral("ALTER TABLE archives_by_digest RENAME TO archives"),
+         }},
     };
     return migrations;
 }

@@ -13,6 +13,8 @@ struct Migration
     // Statements only a PostgreSQL database runs after `statements`: what a database that several
     // server processes share needs and one SQLite file does not.
     QList<QString> postgresOnly = {};
+    // Statements only a SQLite file runs after `statements`, where its SQL differs (triggers).
+    QList<QString> sqliteOnly = {};
 };
 
 // Every migration in order; the last one's version is the current schema version. Texts that

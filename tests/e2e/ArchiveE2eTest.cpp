@@ -13,34 +13,6 @@ namespace {
 class Archive : public DemoServerTest
 {};
 
-// What the client uploads after a save: the archive with the three columns appended to the
-// record's names and values.
-QByteArray withShownColumns(const QByteArray& archive, const QByteArray& components, const QByteArray& changes,
-                            const QByteArray& password)
-{
-    const qsizetype namesEnd = archive.indexOf("\r\n");
-    const qsizetype sectionEnd = archive.indexOf("[&0&]");
-    QByteArray out = archive.left(namesEnd) + g(u"\t部件数量\t变更数量\t查看密码");
-    out += archive.mid(namesEnd, sectionEnd - namesEnd); // "\r\n" and the values, each with its tab
-    out += components + "\t" + changes + "\t" + password;
-    out += archive.mid(sectionEnd);
-    return out;
-}
-
-QList<QByteArray> indexEntry(TestClient& c, const QByteArray& node, const QByteArray& id)
-{
-    c.send(u"设名", node);
-    const QByteArray index = c.payloadOf(u"设名");
-    for (const QByteArrayView line : SplitText(index, "\r\n")) {
-        QList<QByteArray> fields;
-        for (const QByteArrayView field : SplitText(line, "\t"))
-            fields.append(field.toByteArray());
-        if (fields.value(0) == id)
-            return fields;
-    }
-    return {};
-}
-
 TEST_F(Archive, FullDownloadMatchesItsDigest)
 {
     auto c = loggedIn("unit01");
@@ -73,11 +45,15 @@ TEST_F(Archive, UploadChangesTheNextDigestAndTheIndexFields)
     auto c = loggedIn("unit01");
     const Download before = DownloadArchive(*c, 2, "SB10001-02", "unit01");
     ASSERT_TRUE(before.complete);
+    // Asked before the upload, so that the server has this index at hand.
+    const QList<QByteArray> listed = IndexEntry(*c, "10001", "2");
+    ASSERT_EQ(listed.size(), 7);
+    ASSERT_NE(listed.mid(3, 3), (QList<QByteArray>{"5", "4", "pw99"}));
     QByteArray edited = before.content;
     edited.replace(g(u"[&0&]序号"), g(u"[&0&]序号")); // keeps the layout
     edited.insert(edited.lastIndexOf("[&0&]"), g(u"\r\n9\t2026-3-5\t更换电机\t电机烧毁\t王五\t"));
 
-    ASSERT_TRUE(UploadArchive(*c, "10001", 2, "SB10001-02", "unit01", withShownColumns(edited, "5", "4", "pw99")));
+    ASSERT_TRUE(UploadArchive(*c, "10001", 2, "SB10001-02", "unit01", WithShownColumns(edited, "5", "4", "pw99")));
     EXPECT_EQ(c->payloadOf(u"提示"), QByteArray("64") + g(u"档案保存成功"));
     EXPECT_TRUE(c->waitFor(u"设取").has_value());
 
@@ -87,7 +63,7 @@ TEST_F(Archive, UploadChangesTheNextDigestAndTheIndexFields)
     EXPECT_EQ(after.content, edited); // stored without the three columns, otherwise as uploaded
     EXPECT_EQ(after.announcedDigest, DigestText(edited));
 
-    const QList<QByteArray> entry = indexEntry(*c, "10001", "2");
+    const QList<QByteArray> entry = IndexEntry(*c, "10001", "2");
     ASSERT_EQ(entry.size(), 7);
     EXPECT_EQ(entry[3], QByteArray("5"));
     EXPECT_EQ(entry[4], QByteArray("4"));
@@ -102,13 +78,13 @@ TEST_F(Archive, SavingUnchangedKeepsTheDigestSoTheArchiveDoesNotGrow)
     for (int save = 0; save < 2; ++save) {
         // An empty view password: the values line then ends with a tab.
         ASSERT_TRUE(
-            UploadArchive(*c, "10000", 30, "SB10002-06", "dept01", withShownColumns(before.content, "3", "2", "")));
+            UploadArchive(*c, "10000", 30, "SB10002-06", "dept01", WithShownColumns(before.content, "3", "2", "")));
         ASSERT_TRUE(c->waitFor(u"设取").has_value());
     }
     const Download after = DownloadArchive(*c, 30, "SB10002-06", "dept01");
     EXPECT_EQ(after.announcedDigest, before.announcedDigest);
     EXPECT_EQ(after.content.size(), before.content.size());
-    const QList<QByteArray> entry = indexEntry(*c, "10002", "30");
+    const QList<QByteArray> entry = IndexEntry(*c, "10002", "30");
     ASSERT_EQ(entry.size(), 7);
     EXPECT_EQ(entry[5], QByteArray());
 }

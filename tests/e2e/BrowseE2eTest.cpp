@@ -3,6 +3,8 @@
 #include "E2eSupport.h"
 #include "text/SplitText.h"
 
+#include <QFile>
+
 using namespace korvane::e2e;
 using korvane::SplitText;
 
@@ -84,6 +86,34 @@ TEST_F(Browse, BrowseRuleDecidesWhichNodesAnswer)
         } else {
             EXPECT_EQ(indexLines(c->payloadOf(u"设名", 0)).size(), item.devices) << label;
         }
+    }
+}
+
+// The server keeps index replies ready; a device changed by another process on the same database
+// (here the admin command's import) is in the next reply all the same, of the unit and of its
+// department.
+TEST_F(Browse, DevicesImportedWhileTheServerRunsAreInTheNextIndex)
+{
+    auto c = loggedIn("admin01");
+    for (const char* node : {"10000", "10001"}) {
+        c->send(u"设名", node);
+        ASSERT_FALSE(c->payloadOf(u"设名").contains("SB-NEW")) << node;
+    }
+    QFile file(server.folder() + QStringLiteral("/devices.tsv"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(g(u"node\tname\tnumber\tview_password\n10001\t改名的起重机\tSB10001-01\tnewpw\n"
+                 u"10001\t新水泵\tSB-NEW\t\n"));
+    file.close();
+    const auto result = server.admin({QStringLiteral("device"), QStringLiteral("import"), file.fileName()});
+    ASSERT_EQ(result.exitCode, 0) << result.err.toStdString();
+
+    for (const char* node : {"10000", "10001"}) {
+        const QList<QByteArray> renamed = IndexEntry(*c, node, "1");
+        ASSERT_EQ(renamed.size(), 7) << node;
+        EXPECT_EQ(renamed[1], g(u"改名的起重机")) << node;
+        EXPECT_EQ(renamed[5], QByteArray("newpw")) << node;
+        c->send(u"设名", node);
+        EXPECT_TRUE(c->payloadOf(u"设名").contains(g(u"新水泵\tSB-NEW"))) << node;
     }
 }
 

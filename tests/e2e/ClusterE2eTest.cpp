@@ -97,6 +97,30 @@ TEST_F(Cluster, SharedMessageReachesARecipientOnTheOtherServer)
     EXPECT_FALSE(sender->has(u"提示"));
 }
 
+// Each server keeps index replies ready; a device changed through the first is in the next
+// index the second answers, though the second had answered that index before.
+TEST_F(Cluster, DeviceChangedThroughOneServerIsInTheNextIndexOfTheOther)
+{
+    ASSERT_NO_FATAL_FAILURE(startBoth());
+    auto editor = loggedIn(first, "unit01");
+    auto reader = loggedIn(second, "dept01");
+    const QList<QByteArray> before = IndexEntry(*reader, "10000", "2");
+    ASSERT_EQ(before.size(), 7);
+    ASSERT_NE(before.mid(3, 3), (QList<QByteArray>{"7", "6", "pw-cluster"}));
+
+    const Download archive = DownloadArchive(*editor, 2, "SB10001-02", "unit01");
+    ASSERT_TRUE(archive.complete);
+    ASSERT_TRUE(UploadArchive(*editor, "10001", 2, "SB10001-02", "unit01",
+                              WithShownColumns(archive.content, "7", "6", "pw-cluster")));
+    EXPECT_EQ(editor->payloadOf(u"提示"), QByteArray("64") + g(u"档案保存成功"));
+
+    for (const char* node : {"10000", "10001"}) {
+        const QList<QByteArray> after = IndexEntry(*reader, node, "2");
+        ASSERT_EQ(after.size(), 7) << node;
+        EXPECT_EQ(after.mid(3, 3), (QList<QByteArray>{"7", "6", "pw-cluster"})) << node;
+    }
+}
+
 TEST_F(Cluster, LevelSetWithTheAdminCommandReachesSessionsOnBothServers)
 {
     ASSERT_NO_FATAL_FAILURE(startBoth());

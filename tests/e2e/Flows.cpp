@@ -2,6 +2,7 @@
 
 #include "text/DigestText.h"
 #include "text/Gbk.h"
+#include "text/SplitText.h"
 
 namespace korvane::e2e {
 namespace {
@@ -20,6 +21,32 @@ QByteArray joined(std::initializer_list<QByteArrayView> fields)
 }
 
 } // namespace
+
+QByteArray WithShownColumns(const QByteArray& archive, const QByteArray& components, const QByteArray& changes,
+                            const QByteArray& password)
+{
+    const qsizetype namesEnd = archive.indexOf("\r\n");
+    const qsizetype sectionEnd = archive.indexOf("[&0&]");
+    QByteArray out = archive.left(namesEnd) + gbk::encode(u"\t部件数量\t变更数量\t查看密码");
+    out += archive.mid(namesEnd, sectionEnd - namesEnd); // "\r\n" and the values, each with its tab
+    out += components + "\t" + changes + "\t" + password;
+    out += archive.mid(sectionEnd);
+    return out;
+}
+
+QList<QByteArray> IndexEntry(TestClient& client, QByteArrayView node, QByteArrayView id)
+{
+    client.send(u"设名", node);
+    const QByteArray index = client.payloadOf(u"设名");
+    for (const QByteArrayView line : SplitText(index, "\r\n")) {
+        QList<QByteArray> fields;
+        for (const QByteArrayView field : SplitText(line, "\t"))
+            fields.append(field.toByteArray());
+        if (fields.value(0) == id)
+            return fields;
+    }
+    return {};
+}
 
 Download DownloadArchive(TestClient& client, qint64 deviceId, QByteArrayView number, QByteArrayView user)
 {

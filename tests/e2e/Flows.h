@@ -3,6 +3,7 @@
 #include "TestClient.h"
 
 #include <QByteArray>
+#include <QList>
 
 #include <optional>
 
@@ -25,6 +26,14 @@ Download DownloadArchive(TestClient& client, qint64 deviceId, QByteArrayView num
 
 // What the server on `port` serves for a device now, asked by admin01 on a connection of its own.
 QByteArray ServedArchive(quint16 port, qint64 deviceId, QByteArrayView number);
+
+// What the client uploads after a save: the archive with the three index columns appended to
+// the record's names and values.
+QByteArray WithShownColumns(const QByteArray& archive, const QByteArray& components, const QByteArray& changes,
+                            const QByteArray& password);
+
+// The fields of the device `id` in the "设名" answer for `node`; empty when it is not listed.
+QList<QByteArray> IndexEntry(TestClient& client, QByteArrayView node, QByteArrayView id);
 
 // An upload pulled by the server ("上备" then "上传" pulls answered with chunks, then
 // "上完"), or of a shared file ("一备", "一传", "一完"). Returns false when a pull did not

@@ -44,10 +44,56 @@ TEST(PackAhead, PiecesHeldStayWithinTheBudget)
     first.block.get(); // taken
     first = {};
     second = {}; // dropped unread, as when the session closes
-    EXPECT_EQ(ahead.heldBytes(), 0);
+    // Kept for the sessions that come after, until a new piece needs their room.
+    EXPECT_EQ(ahead.heldBytes(), 1000);
     PackedAhead again = ahead.start("CODE", content, 0, 1000);
     ASSERT_TRUE(again.block.valid());
     EXPECT_EQ(Unpack(again.block.get()), "CODE" + content->first(1000));
+    EXPECT_EQ(ahead.heldBytes(), 1000);
+}
+
+// Sessions that download the same snapshot share its packed pieces, whether packed ahead or
+// when asked for; another snapshot, even of the same bytes, never gets them.
+TEST(PackAhead, PiecesAreSharedWithinASnapshotOnly)
+{
+    PackAhead ahead(1 << 20, 2);
+    const auto snapshot = Content(5000);
+    PackedAhead one = ahead.start("CODE", snapshot, 0, 1000);
+    PackedAhead other = ahead.start("CODE", snapshot, 0, 1000);
+    ASSERT_TRUE(one.block.valid());
+    ASSERT_TRUE(other.block.valid());
+    EXPECT_EQ(ahead.packedCount(), 1);
+    EXPECT_EQ(ahead.heldBytes(), 1000);
+    EXPECT_EQ(ahead.pack("CODE", snapshot, 0, 1000), one.block.get());
+    EXPECT_EQ(ahead.packedCount(), 1);
+
+    const QByteArray packedHere = ahead.pack("CODE", snapshot, 1000, 1000);
+    EXPECT_EQ(Unpack(packedHere), "CODE" + snapshot->mid(1000, 1000));
+    EXPECT_EQ(ahead.start("CODE", snapshot, 1000, 1000).block.get(), packedHere);
+    EXPECT_EQ(ahead.packedCount(), 2);
+
+    // The same bytes as another snapshot (a saved and reloaded archive), and another code.
+    const auto reloaded = std::make_shared<const QByteArray>(*snapshot);
+    EXPECT_EQ(Unpack(ahead.pack("CODE", reloaded, 0, 1000)), "CODE" + snapshot->first(1000));
+    EXPECT_EQ(Unpack(ahead.pack("DONE", snapshot, 0, 1000)), "DONE" + snapshot->first(1000));
+    EXPECT_EQ(ahead.packedCount(), 4);
+}
+
+// The pieces of a snapshot that every session has let go of give way first.
+TEST(PackAhead, PiecesOfAnEndedSnapshotGiveWayFirst)
+{
+    PackAhead ahead(2000, 2);
+    auto ended = Content(5000);
+    ahead.pack("CODE", ended, 0, 1000);
+    const auto current = Content(5000);
+    ahead.pack("CODE", current, 0, 1000);
+    EXPECT_EQ(ahead.heldBytes(), 2000);
+    ended.reset();
+    PackedAhead next = ahead.start("CODE", current, 1000, 1000);
+    ASSERT_TRUE(next.block.valid());
+    EXPECT_EQ(ahead.heldBytes(), 2000); // the ended snapshot's piece made room
+    ahead.pack("CODE", current, 0, 1000);
+    EXPECT_EQ(ahead.packedCount(), 3); // the current snapshot's first piece was still kept
 }
 
 } // namespace
