@@ -139,8 +139,9 @@ TEST(ShareMenu, RemovesItsOwnEntryOnly)
     const MachineWatch machine;
     ASSERT_TRUE(machine.watching());
     for (const auto& c : cases) {
-        if (c.registered)
+        if (c.registered) {
             ASSERT_TRUE(RegisterShareMenu("txt", "一键分享", c.registered));
+        }
         EXPECT_TRUE(RemoveShareMenu(".txt", "一键分享", c.removing)) << (c.registered ? c.registered : "none");
         const std::optional<std::wstring> left = DefaultValue(HKEY_CURRENT_USER, entry + L"\\command");
         if (c.left) {
