@@ -34,4 +34,15 @@ bool AsksToRemoveShareMenu(int argc, const char* const* argv)
     return argc == 2 && std::strcmp(argv[1], "--remove-share-menu") == 0;
 }
 
+bool IsTerminalOption(int argc, const char* const* argv)
+{
+    if (argc != 2)
+        return false;
+    for (const char* option : {"--version", "--help", "--remove-share-menu"}) {
+        if (std::strcmp(argv[1], option) == 0)
+            return true;
+    }
+    return false;
+}
+
 } // namespace korvane

@@ -14,4 +14,7 @@ std::optional<int> AnswerTerminalOption(int argc, const char* const* argv, std::
 // Whether the command line is the lone option --remove-share-menu (see RemoveClientShareMenus).
 bool AsksToRemoveShareMenu(int argc, const char* const* argv);
 
+// Whether the command line is one of the lone options that answer on the terminal.
+bool IsTerminalOption(int argc, const char* const* argv);
+
 } // namespace korvane
