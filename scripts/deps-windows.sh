@@ -5,7 +5,8 @@
 # With --client, also what building the whole client for Windows and running it under Wine
 # against the reference server needs (scripts/windows-client.sh): the project's own packages
 # (scripts/deps.sh: Qt's host tools and Chinese texts, the server's libraries, dpkg-source for
-# Debian's sources, Xvfb, xdotool, ImageMagick, a CJK font), zlib for mingw and zip.
+# Debian's sources, Xvfb, xdotool, ImageMagick, a CJK font), zlib for mingw, zip, and autotools
+# (libsodium's Debian source comes without its configure script).
 # Used by scripts/test-windows.sh; safe to run again.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -17,7 +18,7 @@ packages=(
 )
 if [ "${1:-}" = --client ]; then
     scripts/deps.sh
-    packages+=(libz-mingw-w64-dev zip)
+    packages+=(libz-mingw-w64-dev zip autoconf automake libtool)
 fi
 
 sudo_cmd=()
