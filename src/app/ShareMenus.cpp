@@ -16,7 +16,10 @@ namespace korvane {
 ShareMenus ShareMenus::of(const ConfigFile& config, const QString& executablePath)
 {
     ShareMenus menus;
-    for (QByteArrayView type : SplitText(config.read(config::kShareTypes), separator::kName)) {
+    // The views point into this text, which must outlive the loop (a temporary in the loop's
+    // range would be gone before the first entry is read).
+    const QByteArray types = config.read(config::kShareTypes);
+    for (QByteArrayView type : SplitText(types, separator::kName)) {
         if (!type.isEmpty())
             menus.extensions.append(type.toByteArray());
     }
