@@ -2,14 +2,24 @@
 # Installs what the Windows layer tests need, and only what is missing: the mingw-w64 cross
 # compilers (posix threads, which GoogleTest needs) for i686 and x86_64, Wine with its 32-bit
 # part (the i386 architecture is added first), GoogleTest's sources and the zh_CN.UTF-8 locale.
+# With --client, also what building the whole client for Windows and running it under Wine
+# against the reference server needs (scripts/windows-client.sh): the project's own packages
+# (scripts/deps.sh: Qt's host tools and Chinese texts, the server's libraries, dpkg-source for
+# Debian's sources, Xvfb, xdotool, ImageMagick, a CJK font), zlib for mingw, zip, and autotools
+# (libsodium's Debian source comes without its configure script).
 # Used by scripts/test-windows.sh; safe to run again.
 set -euo pipefail
+cd "$(dirname "$0")/.."
 
 packages=(
     g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix
     wine wine64 wine32:i386
     googletest locales cmake ninja-build
 )
+if [ "${1:-}" = --client ]; then
+    scripts/deps.sh
+    packages+=(libz-mingw-w64-dev zip autoconf automake libtool)
+fi
 
 sudo_cmd=()
 if [ "$(id -u)" -ne 0 ]; then

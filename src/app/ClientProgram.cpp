@@ -2,7 +2,9 @@
 
 #include "app/Client.h"
 #include "app/QtTranslations.h"
+#include "app/ShareMenus.h"
 #include "app/WindowOwner.h"
+#include "base/ConfigFile.h"
 #include "base/InstalledProgram.h"
 #include "base/RunDirectory.h"
 #include "ui/accounts/LoginWindow.h"
@@ -14,6 +16,18 @@
 #include <QStandardPaths>
 
 namespace korvane {
+namespace {
+
+// Linux desktops find the share action through files in a data folder: the user's, unless the
+// package installed them in the system's. None on Windows, where the registry holds it.
+QString DesktopDataHome(bool installed)
+{
+    return QOperatingSystemVersion::currentType() == QOperatingSystemVersion::Windows || installed
+               ? QString()
+               : QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+}
+
+} // namespace
 
 void PrepareClientApplication()
 {
@@ -39,16 +53,24 @@ int RunClientProgram(Prompter& prompter)
     Client client(runDirectory, prompter);
     client.update.setInstalledByPackage(installed);
     WindowOwner windows(client);
-    // Linux desktops find the share action through files in a data folder: the user's, unless
-    // the package installed them in the system's.
-    const QString desktopDataHome =
-        QOperatingSystemVersion::currentType() == QOperatingSystemVersion::Windows || installed
-            ? QString()
-            : QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-    if (windows.start(QApplication::arguments().mid(1), launchDirectory, desktopDataHome)) {
+    if (windows.start(QApplication::arguments().mid(1), launchDirectory, DesktopDataHome(installed))) {
         windows.login()->show();
         QApplication::exec();
     }
+    return 0;
+}
+
+int RemoveClientShareMenus(std::FILE* out)
+{
+    const QString runDirectory = RunDirectory::locate();
+    const ConfigFile config(RunDirectory(runDirectory).configPath());
+    const bool installed = IsInstalledProgram(QCoreApplication::applicationDirPath());
+    const ShareMenus menus = ShareMenus::of(config, QCoreApplication::applicationFilePath());
+    if (!menus.remove(DesktopDataHome(installed))) {
+        std::fprintf(out, "some share menu entries of %s could not be removed\n", qPrintable(menus.program));
+        return 1;
+    }
+    std::fprintf(out, "the share menu entries of %s are removed\n", qPrintable(menus.program));
     return 0;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdio>
+
 namespace korvane {
 
 class Prompter;
@@ -13,5 +15,10 @@ int RunClientProgram(Prompter& prompter);
 // What every program of the client sets up first: the application's names, icon and Qt's
 // Chinese texts.
 void PrepareClientApplication();
+
+// `korvane --remove-share-menu`: removes the file managers' "一键分享" entries that this program's
+// starts wrote (an unpacked client has no uninstaller to do it), says so on `out` and returns
+// the exit code. Needs the application object, but no window system.
+int RemoveClientShareMenus(std::FILE* out);
 
 } // namespace korvane

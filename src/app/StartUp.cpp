@@ -3,20 +3,15 @@
 #include "accounts/CredentialStore.h"
 #include "app/AppLog.h"
 #include "app/Client.h"
+#include "app/ShareMenus.h"
 #include "base/ConfigFile.h"
 #include "base/Prompter.h"
 #include "base/RunDirectory.h"
 #include "base/ServerAddress.h"
 #include "base/WindowEndpoint.h"
-#include "platform/ShareMenu.h"
-#include "sharing/DesktopShareMenu.h"
 #include "sharing/HandOff.h"
-#include "text/Gbk.h"
-#include "text/SplitText.h"
 #include "text/TextToInteger.h"
-#include "wire/Separators.h"
 
-#include <QDir>
 #include <QFileInfo>
 
 namespace korvane {
@@ -50,21 +45,7 @@ StartUp::Result StartUp::run()
     config.write(config::kMainWindow, QByteArray::number(loginWindowToken));
     client.options.load();
 
-    const QByteArray types = config.read(config::kShareTypes);
-    const QString program = QFileInfo(executablePath).absoluteFilePath();
-    const QString caption = QStringLiteral(u"一键分享");
-    QList<QByteArray> extensions;
-    for (QByteArrayView type : SplitText(types, separator::kName)) {
-        if (type.isEmpty())
-            continue;
-        extensions.append(type.toByteArray());
-        // The platform layer takes UTF-8 whatever the system's code page (the Windows side
-        // writes the registry through the wide API).
-        platform::RegisterShareMenu(gbk::decode(type).toStdString(), caption.toStdString(),
-                                    QDir::toNativeSeparators(program).toStdString());
-    }
-    if (!desktopDataHome.isEmpty())
-        DesktopShareMenu::write(desktopDataHome, extensions, caption, program);
+    ShareMenus::of(config, executablePath).write(desktopDataHome);
 
     const QString storePath = client.run.storePath();
     if (!QFileInfo::exists(storePath))

@@ -11,4 +11,10 @@ namespace korvane {
 // the command line was one of them, nothing otherwise.
 std::optional<int> AnswerTerminalOption(int argc, const char* const* argv, std::FILE* out);
 
+// Whether the command line is the lone option --remove-share-menu (see RemoveClientShareMenus).
+bool AsksToRemoveShareMenu(int argc, const char* const* argv);
+
+// Whether the command line is one of the lone options that answer on the terminal.
+bool IsTerminalOption(int argc, const char* const* argv);
+
 } // namespace korvane

@@ -14,4 +14,11 @@ public:
     void showInFolder(const QString& filePath) override;
 };
 
+// Asks the file manager on the session bus to show `absoluteFilePath`, and opens its folder as a
+// document when no file manager answers there or the system has no session bus.
+void ShowOnSessionBus(const QString& absoluteFilePath);
+
+// Opens the folder of `absoluteFilePath` as a document (without selecting the file).
+void OpenContainingFolder(const QString& absoluteFilePath);
+
 } // namespace korvane

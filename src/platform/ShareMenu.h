@@ -10,4 +10,10 @@ namespace korvane::platform {
 // false where the platform has no such registry or the entry could not be written.
 bool RegisterShareMenu(const std::string& extension, const std::string& caption, const std::string& command);
 
+// Removes the entry RegisterShareMenu wrote for `extension` with the same caption and command
+// (an unpacked program has no uninstaller to do it). An entry under that caption that runs
+// anything else is left alone. Returns false only when an entry of this command is still there
+// afterwards.
+bool RemoveShareMenu(const std::string& extension, const std::string& caption, const std::string& command);
+
 } // namespace korvane::platform

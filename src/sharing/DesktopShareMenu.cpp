@@ -15,6 +15,19 @@ namespace {
 
 const QString kEntryName = QStringLiteral("korvane-share.desktop");
 
+// Where the three files go under the data folder: the application entry first.
+QStringList relativePaths(const QString& caption)
+{
+    return {QStringLiteral("applications/") + kEntryName, QStringLiteral("kio/servicemenus/") + kEntryName,
+            QStringLiteral("nautilus/scripts/") + QString(caption).replace(QLatin1Char('/'), QLatin1Char('_'))};
+}
+
+// Whether the file at `path` is one this class wrote: it carries the marker.
+bool carriesMarker(QFile& file)
+{
+    return file.open(QIODevice::ReadOnly) && file.read(1024 * 1024).contains(DesktopShareMenu::kMarker);
+}
+
 bool hasControl(const QString& text)
 {
     for (const QChar c : text) {
@@ -52,13 +65,11 @@ DesktopShareMenu::Outcome writeIfChanged(const QString& path, const QByteArray& 
 {
     QFile existing(path);
     if (existing.exists()) {
-        if (!existing.open(QIODevice::ReadOnly))
+        if (!carriesMarker(existing))
             return DesktopShareMenu::Outcome::LeftAlone;
-        const QByteArray old = existing.read(1024 * 1024);
-        if (!old.contains(DesktopShareMenu::kMarker))
-            return DesktopShareMenu::Outcome::LeftAlone;
+        existing.seek(0);
         const bool modeRight = !executable || QFileInfo(path).isExecutable();
-        if (old == content && modeRight)
+        if (existing.read(1024 * 1024) == content && modeRight)
             return DesktopShareMenu::Outcome::Unchanged;
     }
     if (!QDir().mkpath(QFileInfo(path).path()))
@@ -170,13 +181,38 @@ QList<DesktopShareMenu::Entry> DesktopShareMenu::write(const QString& dataHome, 
             qCInfo(lcSharing) << "could not write" << path;
         entries.append({path, outcome});
     };
-    add(QStringLiteral("applications/") + kEntryName, application, false);
+    const QStringList relative = relativePaths(caption);
+    add(relative[0], application, false);
     if (entries.last().outcome == Outcome::Written)
         refreshMimeCache(QFileInfo(entries.last().path).path());
     // Dolphin reads service menus of the user's folder only when they are executable.
-    add(QStringLiteral("kio/servicemenus/") + kEntryName, serviceMenu, true);
-    add(QStringLiteral("nautilus/scripts/") + QString(caption).replace(QLatin1Char('/'), QLatin1Char('_')), script,
-        true);
+    add(relative[1], serviceMenu, true);
+    add(relative[2], script, true);
+    return entries;
+}
+
+QList<DesktopShareMenu::Entry> DesktopShareMenu::remove(const QString& dataHome, const QString& caption)
+{
+    if (dataHome.isEmpty())
+        return {};
+    const QDir home(dataHome);
+    QList<Entry> entries;
+    for (const QString& relative : relativePaths(caption)) {
+        const QString path = home.filePath(relative);
+        QFile file(path);
+        Outcome outcome = Outcome::Unchanged;
+        if (file.exists()) {
+            const bool ours = carriesMarker(file);
+            file.close();
+            if (!ours)
+                outcome = Outcome::LeftAlone;
+            else
+                outcome = QFile::remove(path) ? Outcome::Removed : Outcome::Failed;
+        }
+        entries.append({path, outcome});
+    }
+    if (entries.first().outcome == Outcome::Removed)
+        refreshMimeCache(QFileInfo(entries.first().path).path());
     return entries;
 }
 

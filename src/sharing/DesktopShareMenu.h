@@ -20,8 +20,9 @@ class DesktopShareMenu
 public:
     enum class Outcome {
         Written,
-        Unchanged,
+        Unchanged, // as it should be: the same content, or (removing) no file there
         LeftAlone, // a file of the user's is there
+        Removed,
         Failed
     };
     struct Entry
@@ -40,6 +41,10 @@ public:
     // path with control characters or when no extension has a MIME type.
     static QList<Entry> write(const QString& dataHome, const QList<QByteArray>& extensions, const QString& caption,
                               const QString& program);
+
+    // Removes the three files where this class wrote them; a file of the user's at one of these
+    // places is left alone. Returns what became of each.
+    static QList<Entry> remove(const QString& dataHome, const QString& caption);
 };
 
 } // namespace korvane

@@ -1,14 +1,11 @@
 #include "text/Gbk.h"
 
+#include "platform/GbkCodePage.h"
+
 #include <QStringDecoder>
 #include <QStringEncoder>
 
-#if __has_include(<iconv.h>)
-#include <iconv.h>
-#define KORVANE_HAVE_ICONV 1
-#endif
-
-#include <cerrno>
+#include <string_view>
 
 namespace korvane::gbk {
 namespace {
@@ -28,113 +25,95 @@ QtConverters& qtConverters()
     return converters;
 }
 
-#ifdef KORVANE_HAVE_ICONV
-// Fallback for a Qt without ICU: iconv's CP936. Invalid input is replaced, never dropped.
-QString iconvDecode(QByteArrayView bytes)
+std::string_view View(QByteArrayView bytes)
 {
+    return {bytes.data(), std::size_t(bytes.size())};
+}
+
+// A Qt without ICU (Qt for Windows is built without it) converts through the platform: code
+// page 936 on Windows, iconv's CP936 elsewhere. The platform converts strictly, so a text it
+// refuses is converted again character by character, and only the characters it refuses are
+// replaced: U+FFFD when decoding, '?' when encoding.
+QString platformDecode(QByteArrayView bytes)
+{
+    if (const auto utf8 = platform::GbkToUtf8(View(bytes)))
+        return QString::fromUtf8(utf8->data(), qsizetype(utf8->size()));
     QString result;
-    iconv_t cd = iconv_open("UTF-16LE", "CP936");
-    if (cd == reinterpret_cast<iconv_t>(-1))
-        return QString::fromLatin1(bytes);
-    QByteArray out(bytes.size() * 2 + 4, Qt::Uninitialized);
-    auto* in = const_cast<char*>(bytes.data());
-    size_t inLeft = bytes.size();
-    char* outPtr = out.data();
-    size_t outLeft = out.size();
-    while (inLeft > 0) {
-        if (iconv(cd, &in, &inLeft, &outPtr, &outLeft) != static_cast<size_t>(-1))
-            break;
-        if (errno == E2BIG)
-            break;
-        // Invalid or truncated sequence: emit U+FFFD for one byte and go on.
-        if (outLeft < 2)
-            break;
-        *outPtr++ = char(0xFD);
-        *outPtr++ = char(0xFF);
-        outLeft -= 2;
-        ++in;
-        --inLeft;
+    for (qsizetype pos = 0; pos < bytes.size();) {
+        const int length = charLength(bytes.data() + pos, bytes.size() - pos);
+        const auto one = platform::GbkToUtf8(View(bytes.sliced(pos, length)));
+        if (one)
+            result += QString::fromUtf8(one->data(), qsizetype(one->size()));
+        else
+            result += QChar(QChar::ReplacementCharacter);
+        pos += length;
     }
-    iconv_close(cd);
-    const auto produced = (outPtr - out.data()) / 2;
-    return QString(reinterpret_cast<const QChar*>(out.constData()), produced);
+    return result;
 }
 
-QByteArray iconvEncode(QStringView text)
+QByteArray platformEncode(QStringView text)
 {
+    const QByteArray utf8 = text.toUtf8();
+    if (const auto bytes = platform::Utf8ToGbk(View(utf8)))
+        return QByteArray(bytes->data(), qsizetype(bytes->size()));
     QByteArray result;
-    iconv_t cd = iconv_open("CP936", "UTF-16LE");
-    if (cd == reinterpret_cast<iconv_t>(-1))
-        return text.toLatin1();
-    auto* in = reinterpret_cast<char*>(const_cast<QChar*>(text.data()));
-    size_t inLeft = text.size() * 2;
-    QByteArray out(text.size() * 2 + 4, Qt::Uninitialized);
-    char* outPtr = out.data();
-    size_t outLeft = out.size();
-    while (inLeft > 0) {
-        if (iconv(cd, &in, &inLeft, &outPtr, &outLeft) != static_cast<size_t>(-1))
-            break;
-        if (errno == E2BIG || outLeft < 1)
-            break;
-        *outPtr++ = '?';
-        --outLeft;
-        in += 2;
-        inLeft -= 2;
+    for (qsizetype pos = 0; pos < text.size();) {
+        const qsizetype length =
+            text[pos].isHighSurrogate() && pos + 1 < text.size() && text[pos + 1].isLowSurrogate() ? 2 : 1;
+        const auto one = platform::Utf8ToGbk(View(text.sliced(pos, length).toUtf8()));
+        if (one)
+            result += QByteArray(one->data(), qsizetype(one->size()));
+        else
+            result += '?';
+        pos += length;
     }
-    iconv_close(cd);
-    out.truncate(outPtr - out.data());
-    return out;
+    return result;
 }
-#endif
-
-} // namespace
-
-bool available()
-{
-#ifdef KORVANE_HAVE_ICONV
-    return true;
-#else
-    return qtConverters().valid();
-#endif
-}
-
-namespace {
 
 QString decodeValid(QByteArrayView bytes)
 {
     auto& converters = qtConverters();
     if (converters.valid())
         return converters.decoder.decode(bytes);
-#ifdef KORVANE_HAVE_ICONV
-    return iconvDecode(bytes);
-#else
-    return QString::fromLatin1(bytes);
-#endif
+    return platformDecode(bytes);
 }
 
-} // namespace
-
-QString decode(QByteArrayView bytes)
+// A byte 81..FF that starts no double-byte character is invalid in code page 936. The
+// converters would drop a lead byte at the very end and read FF as a private-use character,
+// so such a byte becomes U+FFFD here and the bytes between are converted by `convert`.
+template <typename Convert>
+QString decodeWith(QByteArrayView bytes, Convert convert)
 {
-    // A byte 81..FF that starts no double-byte character is invalid in code page 936. The
-    // converters would drop a lead byte at the very end and read FF as a private-use character,
-    // so such a byte becomes U+FFFD here and the bytes between are converted as they are.
     QString result;
     qsizetype start = 0;
     qsizetype pos = 0;
     while (pos < bytes.size()) {
         const int length = charLength(bytes.data() + pos, bytes.size() - pos);
         if (length == 1 && static_cast<unsigned char>(bytes[pos]) >= 0x81) {
-            result += decodeValid(bytes.sliced(start, pos - start));
+            result += convert(bytes.sliced(start, pos - start));
             result += QChar(QChar::ReplacementCharacter);
             start = pos + 1;
         }
         pos += length;
     }
     if (start == 0)
-        return decodeValid(bytes);
-    result += decodeValid(bytes.sliced(start));
+        return convert(bytes);
+    result += convert(bytes.sliced(start));
     return result;
+}
+
+} // namespace
+
+bool available()
+{
+    // "中" converted by the platform, asked once.
+    static const bool platformConverts = platform::Utf8ToGbk("\xe4\xb8\xad") == std::string("\xd6\xd0");
+    return qtConverters().valid() || platformConverts;
+}
+
+QString decode(QByteArrayView bytes)
+{
+    return decodeWith(bytes, decodeValid);
 }
 
 QByteArray encode(QStringView text)
@@ -142,11 +121,17 @@ QByteArray encode(QStringView text)
     auto& converters = qtConverters();
     if (converters.valid())
         return converters.encoder.encode(text);
-#ifdef KORVANE_HAVE_ICONV
-    return iconvEncode(text);
-#else
-    return text.toLatin1();
-#endif
+    return platformEncode(text);
+}
+
+QString decodeThroughPlatform(QByteArrayView bytes)
+{
+    return decodeWith(bytes, platformDecode);
+}
+
+QByteArray encodeThroughPlatform(QStringView text)
+{
+    return platformEncode(text);
 }
 
 } // namespace korvane::gbk

@@ -18,6 +18,12 @@ QByteArray encode(QStringView text);
 // True when the conversion backend can convert GBK at all (checked once at start-up).
 bool available();
 
+// decode and encode through the platform's converter (code page 936 on Windows, iconv's CP936
+// elsewhere), which they use where Qt has no GBK converter: a Qt without ICU, as Qt for Windows
+// is built. Tests hold both backends to the same answers.
+QString decodeThroughPlatform(QByteArrayView bytes);
+QByteArray encodeThroughPlatform(QStringView text);
+
 // The length in bytes (1 or 2) of the character that starts at `p`, given `remaining` bytes
 // from there. A double-byte character is a lead byte 0x81..0xFE followed by a trail byte
 // 0x40..0xFE other than 0x7F; anything else counts as one byte, so a byte below 0x40 always

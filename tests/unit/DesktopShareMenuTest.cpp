@@ -129,6 +129,40 @@ TEST_F(DesktopShareMenuTest, FilesOfTheUserAreLeftAlone)
     EXPECT_EQ(read(kApplication), mine);
 }
 
+// Removing takes away the files the client wrote, rebuilds the MIME cache without the entry, and
+// leaves a file of the user's where one of them would be.
+TEST_F(DesktopShareMenuTest, RemovesItsOwnFilesOnly)
+{
+    write();
+    const QByteArray mine = "[Desktop Entry]\nType=Service\nName=mine\n";
+    QFile file(path(kServiceMenu));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(mine);
+    file.close();
+
+    const struct
+    {
+        const char* round;
+        QList<Outcome> outcomes;
+    } rounds[] = {
+        {"first", {Outcome::Removed, Outcome::LeftAlone, Outcome::Removed}},
+        {"again", {Outcome::Unchanged, Outcome::LeftAlone, Outcome::Unchanged}},
+    };
+    for (const auto& round : rounds) {
+        const QList<DesktopShareMenu::Entry> entries = DesktopShareMenu::remove(home(), kCaption);
+        ASSERT_EQ(entries.size(), 3) << round.round;
+        for (qsizetype i = 0; i < entries.size(); ++i)
+            EXPECT_EQ(entries[i].outcome, round.outcomes[i]) << round.round << " " << entries[i].path.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(path(kApplication)));
+        EXPECT_FALSE(QFileInfo::exists(path(kScript)));
+        EXPECT_EQ(read(kServiceMenu), mine);
+    }
+    if (!QStandardPaths::findExecutable(QStringLiteral("update-desktop-database")).isEmpty()) {
+        EXPECT_FALSE(read(QStringLiteral("applications/mimeinfo.cache")).contains("korvane-share.desktop"));
+    }
+    EXPECT_TRUE(DesktopShareMenu::remove(QString(), kCaption).isEmpty());
+}
+
 TEST_F(DesktopShareMenuTest, NothingForUnusableInput)
 {
     EXPECT_TRUE(DesktopShareMenu::write(home(), {"txt"}, kCaption, QStringLiteral("/bin/a\nb")).isEmpty());

@@ -122,6 +122,66 @@ TEST(WindowsDifferential, GbkDecodesEveryDoubleByteSequenceAsCodePage936)
     EXPECT_EQ(compared, 126 * 190);
 }
 
+// The codec's two backends: Qt's converter (ICU on Linux), and the platform's converter that
+// takes its place where Qt has none (code page 936 on Windows, whose Qt has no ICU). The table
+// above holds the one in use to Windows; iconv's CP936, the platform's converter on Linux, lacks
+// the user-defined areas, so there only what holds for both backends is checked.
+struct GbkBackend
+{
+    const char* name;
+    QString (*decode)(QByteArrayView);
+    QByteArray (*encode)(QStringView);
+};
+
+class GbkBackends : public testing::TestWithParam<GbkBackend>
+{};
+
+// Only the characters a backend cannot convert are replaced, U+FFFD when decoding and '?' when
+// encoding; nothing around them is lost or changed.
+TEST_P(GbkBackends, ReplaceOnlyWhatCannotConvert)
+{
+    const GbkBackend backend = GetParam();
+    const struct
+    {
+        QByteArray gbk;
+        QString text;
+    } decodes[] = {
+        {QByteArray("\xd6\xd0\xce\xc4"), QStringLiteral(u"中文")},
+        {QByteArray("a\xd6\xd0\xff"
+                    "b"),
+         QStringLiteral(u"a中\ufffdb")},
+        {QByteArray("x\xd6"), QStringLiteral(u"x\ufffd")}, // a lead byte at the end
+    };
+    for (const auto& row : decodes)
+        EXPECT_EQ(backend.decode(row.gbk), row.text) << row.gbk.toHex().toStdString();
+    // A cell of the user-defined areas, a symbol and a character, each decoded alone and between
+    // other text: one character, the same in both places.
+    for (const QByteArray cell :
+         {QByteArray("\xa2\xa0"), QByteArray("\xfe\xfe"), QByteArray("\xa1\xa1"), QByteArray("\xb0\xb8")}) {
+        const QString alone = backend.decode(cell);
+        EXPECT_EQ(alone.size(), 1) << cell.toHex().toStdString();
+        EXPECT_EQ(backend.decode("\xd6\xd0" + cell + "x"), QStringLiteral(u"中") + alone + u'x')
+            << cell.toHex().toStdString();
+    }
+    const struct
+    {
+        QString text;
+        QByteArray gbk;
+    } encodes[] = {
+        {QStringLiteral(u"设备档案"), QByteArray("\xc9\xe8\xb1\xb8\xb5\xb5\xb0\xb8")},
+        {QStringLiteral(u"中\U0001F600文"), QByteArray("\xd6\xd0?\xce\xc4")}, // one '?' for the pair
+        {QStringLiteral(u"a\u0E01b"), QByteArray("a?b")},                     // Thai is not in GBK
+    };
+    for (const auto& row : encodes)
+        EXPECT_EQ(backend.encode(row.text), row.gbk) << row.text.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Gbk, GbkBackends,
+                         testing::Values(GbkBackend{"Qt", gbk::decode, gbk::encode},
+                                         GbkBackend{"Platform", gbk::decodeThroughPlatform,
+                                                    gbk::encodeThroughPlatform}),
+                         [](const testing::TestParamInfo<GbkBackend>& info) { return std::string(info.param.name); });
+
 TEST(WindowsDifferential, DigestTextAnswersAsCryptoApiMd5)
 {
     const std::vector<std::string> windows = Lines(ReadData("md5-answers.txt"));

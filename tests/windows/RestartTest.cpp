@@ -49,7 +49,8 @@ bool AwaitRestart(const fs::path& folder)
 struct RestartCase
 {
     const wchar_t* executableName;
-    bool shortNames; // false: a volume that keeps no short names (the path comes back as it is)
+    bool shortNames;      // false: a volume that keeps no short names (the path comes back as it is)
+    bool slashes = false; // the paths given with "/", as Qt gives them
 };
 
 class RestartScript : public testing::TestWithParam<RestartCase>
@@ -67,7 +68,10 @@ TEST_P(RestartScript, ReplacesTheExecutableStartsItAndDeletesItself)
     // A file the old script's unquoted "del" would also delete for a name with blanks.
     WriteFile(folder.path() / L"Korvane", "keep");
 
-    const RestartRequest request{folder.path(), executable, folder.path() / L"up.tem", long(GetCurrentProcessId())};
+    const bool slashes = GetParam().slashes;
+    const auto given = [slashes](const fs::path& path) { return slashes ? fs::path(path.generic_wstring()) : path; };
+    const RestartRequest request{given(folder.path()), given(executable), given(folder.path() / L"up.tem"),
+                                 long(GetCurrentProcessId())};
     const auto sameName = [](const fs::path& path) { return path; };
     const RestartOutcome outcome =
         GetParam().shortNames ? WriteRestartScript(request) : windows::WriteRestartScriptWith(request, sameName);
@@ -90,7 +94,8 @@ INSTANTIATE_TEST_SUITE_P(Names, RestartScript,
                          testing::Values(RestartCase{L"Korvane Client.exe", true},
                                          RestartCase{L"Korvane Client.exe", false},
                                          RestartCase{L"设备 客户端.exe", true}, RestartCase{L"设备 客户端.exe", false},
-                                         RestartCase{L"korvane.exe", true}));
+                                         RestartCase{L"korvane.exe", true}, RestartCase{L"设备 客户端.exe", true, true},
+                                         RestartCase{L"Korvane Client.exe", false, true}));
 
 // The user may read the "更新成功" box for as long as they like: the script waits for the old
 // program to end before it replaces it, however long that takes within its bound.

@@ -9,6 +9,7 @@
 namespace {
 
 using korvane::platform::RegisterShareMenu;
+using korvane::platform::RemoveShareMenu;
 
 std::optional<std::wstring> DefaultValue(HKEY root, const std::wstring& key)
 {
@@ -112,6 +113,49 @@ TEST(ShareMenu, NothingIsWrittenWithoutAFileTypeOrWithAnEmptyPart)
     EXPECT_FALSE(RegisterShareMenu("", "一键分享", "C:\\Korvane\\korvane.exe"));
     EXPECT_FALSE(RegisterShareMenu("txt", "", "C:\\Korvane\\korvane.exe"));
     EXPECT_FALSE(RegisterShareMenu("txt", "一键分享", ""));
+    EXPECT_FALSE(machine.changed(0));
+    EXPECT_TRUE(machine.seesAMarkerWrite());
+}
+
+// The entry a program wrote goes, and only that: an entry of the same caption that runs another
+// program stays, as does the file type's shell key.
+TEST(ShareMenu, RemovesItsOwnEntryOnly)
+{
+    const std::optional<std::wstring> type = DefaultValue(HKEY_CLASSES_ROOT, L".txt");
+    ASSERT_TRUE(type && !type->empty());
+    const std::wstring entry = L"Software\\Classes\\" + *type + L"\\shell\\一键分享";
+    const std::string ours = "C:\\用户 程序\\Korvane\\korvane.exe";
+    const std::string other = "C:\\Other\\share.exe";
+    const struct
+    {
+        const char* registered; // nothing registered when null
+        std::string removing;
+        const wchar_t* left; // the command left behind, none when null
+    } cases[] = {
+        {ours.c_str(), ours, nullptr},
+        {other.c_str(), ours, L"\"C:\\Other\\share.exe\" \"%1\""},
+        {nullptr, ours, nullptr},
+    };
+    const MachineWatch machine;
+    ASSERT_TRUE(machine.watching());
+    for (const auto& c : cases) {
+        if (c.registered) {
+            ASSERT_TRUE(RegisterShareMenu("txt", "一键分享", c.registered));
+        }
+        EXPECT_TRUE(RemoveShareMenu(".txt", "一键分享", c.removing)) << (c.registered ? c.registered : "none");
+        const std::optional<std::wstring> left = DefaultValue(HKEY_CURRENT_USER, entry + L"\\command");
+        if (c.left) {
+            EXPECT_EQ(left, std::wstring(c.left));
+            EXPECT_TRUE(RemoveShareMenu("txt", "一键分享", c.registered));
+        } else {
+            EXPECT_EQ(left, std::nullopt) << (c.registered ? c.registered : "none");
+        }
+        EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, entry));
+        EXPECT_TRUE(KeyExists(HKEY_CURRENT_USER, L"Software\\Classes\\" + *type + L"\\shell"));
+    }
+    // Nothing to remove for an extension without a file type, and nothing under
+    // HKEY_LOCAL_MACHINE was touched.
+    EXPECT_TRUE(RemoveShareMenu("korvane-unknown", "一键分享", ours));
     EXPECT_FALSE(machine.changed(0));
     EXPECT_TRUE(machine.seesAMarkerWrite());
 }

@@ -8,4 +8,9 @@ bool RegisterShareMenu(const std::string&, const std::string&, const std::string
     return false;
 }
 
+bool RemoveShareMenu(const std::string&, const std::string&, const std::string&)
+{
+    return true; // nothing was written
+}
+
 } // namespace korvane::platform

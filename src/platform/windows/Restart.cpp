@@ -32,8 +32,13 @@ bool FolderWritable(const fs::path& folder)
 
 namespace windows {
 
-RestartOutcome WriteRestartScriptWith(const RestartRequest& request, const ShortPathLookup& shortPathOf)
+RestartOutcome WriteRestartScriptWith(const RestartRequest& given, const ShortPathLookup& shortPathOf)
 {
+    // Paths may come with "/" (as Qt writes them); the script and the shell want "\\".
+    RestartRequest request = given;
+    request.runDirectory.make_preferred();
+    request.executable.make_preferred();
+    request.staging.make_preferred();
     std::error_code error;
     if (!fs::is_regular_file(request.executable, error))
         return RestartOutcome::ExecutableMissing;

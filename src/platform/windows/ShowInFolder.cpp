@@ -5,8 +5,11 @@
 
 namespace korvane::platform {
 
-bool ShowInFolder(const std::filesystem::path& file)
+bool ShowInFolder(const std::filesystem::path& given)
 {
+    // The shell parses only "\\" as a separator; paths may come with "/" (as Qt writes them).
+    std::filesystem::path file = given;
+    file.make_preferred();
     // An empty path would name the desktop itself, and the shell opens a folder even for a
     // file that is gone: only an existing file is shown.
     if (file.empty() || GetFileAttributesW(file.c_str()) == INVALID_FILE_ATTRIBUTES)

@@ -1,0 +1,7 @@
+#include "platform/Console.h"
+
+namespace korvane::platform {
+
+void UseParentConsole() {}
+
+} // namespace korvane::platform
