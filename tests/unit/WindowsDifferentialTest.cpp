@@ -156,7 +156,7 @@ TEST_P(GbkBackends, ReplaceOnlyWhatCannotConvert)
         EXPECT_EQ(backend.decode(row.gbk), row.text) << row.gbk.toHex().toStdString();
     // A cell of the user-defined areas, a symbol and a character, each decoded alone and between
     // other text: one character, the same in both places.
-    for (const QByteArray cell :
+    for (const QByteArray& cell :
          {QByteArray("\xa2\xa0"), QByteArray("\xfe\xfe"), QByteArray("\xa1\xa1"), QByteArray("\xb0\xb8")}) {
         const QString alone = backend.decode(cell);
         EXPECT_EQ(alone.size(), 1) << cell.toHex().toStdString();
