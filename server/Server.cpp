@@ -19,6 +19,7 @@ Server::Server(const ServerOptions& options, const Database& db, QObject* parent
       m_updates(m_context),
       m_extensions(options),
       m_history(m_context),
+      m_search(m_context),
       m_levelWatcher(db, m_context.users, m_sessions, options.levelPollMs),
       m_scheduleRunner(
           m_context.plans, m_context.devices, [this] { return m_context.clock(); },
@@ -39,6 +40,7 @@ Server::Server(const ServerOptions& options, const Database& db, QObject* parent
     m_updates.install(m_router);
     m_extensions.install(m_router);
     m_history.install(m_router);
+    m_search.install(m_router);
     if (db.dialect() == Database::Dialect::PostgreSQL) {
         m_feed = std::make_unique<ChangeFeed>(db);
         QString error;

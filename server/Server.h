@@ -8,6 +8,7 @@
 #include "handlers/LevelWatcher.h"
 #include "handlers/PlanHandler.h"
 #include "handlers/ScheduleRunner.h"
+#include "handlers/SearchHandler.h"
 #include "handlers/ServerContext.h"
 #include "handlers/ShareHandler.h"
 #include "handlers/StoreWork.h"
@@ -57,6 +58,7 @@ private:
     UpdateHandler m_updates;
     ExtensionHandler m_extensions;
     HistoryHandler m_history;
+    SearchHandler m_search;
     LevelWatcher m_levelWatcher;
     ScheduleRunner m_scheduleRunner;
     HistoryPruner m_historyPruner;

@@ -40,7 +40,7 @@ QMap<QByteArray, QByteArray> ExtensionHandler::offered(QByteArrayView requested)
     for (const QByteArray& name : extensions::ParseRequest(requested)) {
         if (name == extensions::kLabelWeb && m_options.web)
             answer.insert(name, LabelWeb(m_options));
-        else if (name == extensions::kHistory)
+        else if (name == extensions::kHistory || name == extensions::kSearch)
             answer.insert(name, {});
     }
     return answer;

@@ -27,11 +27,10 @@ sqlite3* SqliteHandle(const QSqlDatabase& db)
 // Appends the lines with SQLite's own interface: Qt's driver makes a variant of every value,
 // and for a unit of 100,000 devices those cost more than compressing the whole reply. The bytes
 // are copied straight into `text`, which grows by doubling.
-bool SqliteLines(sqlite3* db, int node, QByteArray& text)
+// `sql` selects the id and then the other columns of the devices of the node bound to it.
+bool SqliteLines(sqlite3* db, const char* sql, int node, QByteArray& text)
 {
     sqlite3_stmt* prepared = nullptr;
-    const char* sql = "SELECT id, name, number, components_shown, changes_shown, view_password, qr_page"
-                      " FROM devices WHERE node = ? ORDER BY id";
     if (sqlite3_prepare_v2(db, sql, -1, &prepared, nullptr) != SQLITE_OK) {
         qCWarning(lcStore) << "cannot prepare the index lines:" << sqlite3_errmsg(db);
         return false;
@@ -53,7 +52,8 @@ bool SqliteLines(sqlite3* db, int node, QByteArray& text)
         }
         char* at = room(24);
         used += std::to_chars(at, at + 24, sqlite3_column_int64(prepared, 0)).ptr - at;
-        for (int column = 1; column < 7; ++column) {
+        const int columns = sqlite3_column_count(prepared);
+        for (int column = 1; column < columns; ++column) {
             const void* bytes = sqlite3_column_blob(prepared, column);
             const int size = sqlite3_column_bytes(prepared, column);
             at = room(size + 1);
@@ -91,20 +91,54 @@ QList<IndexPart> IndexStore::parts(int node) const
 
 bool IndexStore::appendLines(int node, QByteArray& text) const
 {
+    if (m_db.dialect() == Database::Dialect::SQLite) {
+        if (sqlite3* handle = SqliteHandle(m_db.handle()))
+            return SqliteLines(handle,
+                               "SELECT id, name, number, components_shown, changes_shown, view_password, qr_page"
+                               " FROM devices WHERE node = ? ORDER BY id",
+                               node, text);
+    }
+    // The database joins the fields, so that a device costs one value rather than seven.
+    return joinedLines(QStringLiteral(
+                           "SELECT convert_to(id::text, 'UTF8') || '\\x09'::bytea || name || '\\x09'::bytea || number"
+                           " || '\\x09'::bytea || components_shown || '\\x09'::bytea || changes_shown || '\\x09'::bytea"
+                           " || view_password || '\\x09'::bytea || qr_page FROM devices WHERE node = ? ORDER BY id"),
+                       node, text);
+}
+
+bool IndexStore::appendSearchLines(int node, QByteArray& text) const
+{
+    if (m_db.dialect() == Database::Dialect::SQLite) {
+        if (sqlite3* handle = SqliteHandle(m_db.handle()))
+            return SqliteLines(handle, "SELECT id, number, name FROM devices WHERE node = ? ORDER BY id", node, text);
+    }
+    return joinedLines(QStringLiteral("SELECT convert_to(id::text, 'UTF8') || '\\x09'::bytea || number"
+                                      " || '\\x09'::bytea || name FROM devices WHERE node = ? ORDER BY id"),
+                       node, text);
+}
+
+QList<IndexNode> IndexStore::nodes() const
+{
+    QSqlQuery q = m_db.prepare(QStringLiteral("SELECT n.value, COALESCE(n.parent, 0), n.name, COALESCE(v.version, 0)"
+                                              " FROM org_nodes n LEFT JOIN index_versions v ON v.node = n.value"
+                                              " ORDER BY n.parent IS NOT NULL, n.position, n.value"));
+    q.setForwardOnly(true);
+    QList<IndexNode> nodes;
+    if (!Database::run(q))
+        return nodes;
+    while (q.next())
+        nodes.append({q.value(0).toInt(), q.value(1).toInt(), q.value(2).toByteArray(), q.value(3).toLongLong()});
+    return nodes;
+}
+
+bool IndexStore::joinedLines(const QString& sql, int node, QByteArray& text) const
+{
     const qsizetype start = text.size();
     const auto separate = [&text, start] {
         if (text.size() > start)
             text.append("\r\n");
     };
-    if (m_db.dialect() == Database::Dialect::SQLite) {
-        if (sqlite3* handle = SqliteHandle(m_db.handle()))
-            return SqliteLines(handle, node, text);
-    }
-    // The database joins the fields, so that a device costs one value rather than seven.
-    QSqlQuery q = m_db.prepare(QStringLiteral(
-        "SELECT convert_to(id::text, 'UTF8') || '\\x09'::bytea || name || '\\x09'::bytea || number"
-        " || '\\x09'::bytea || components_shown || '\\x09'::bytea || changes_shown || '\\x09'::bytea"
-        " || view_password || '\\x09'::bytea || qr_page FROM devices WHERE node = ? ORDER BY id"));
+    QSqlQuery q = m_db.prepare(sql);
     q.setForwardOnly(true);
     q.addBindValue(node);
     if (!Database::run(q))

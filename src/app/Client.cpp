@@ -14,10 +14,11 @@ Client::Client(const QString& runDirectory, Prompter& prompter_, QObject* parent
       m_link(connection),
       keeper(session, sender, m_link, m_keeperTimer),
       notices(prompter_),
-      extensionExchange(session, sender, {extensions::kLabelWeb, extensions::kHistory}),
+      extensionExchange(session, sender, {extensions::kLabelWeb, extensions::kHistory, extensions::kSearch}),
       account(session, sender, prompter_, store),
       serverSettings(config, session, prompter_),
       browser(session, sender, prompter_),
+      search(session, sender),
       options(config),
       archives(session, sender, run, prompter_),
       history(session, sender),
@@ -35,6 +36,7 @@ Client::Client(const QString& runDirectory, Prompter& prompter_, QObject* parent
     extensionExchange.installRoutes(dispatcher);
     account.installRoutes(dispatcher);
     browser.installRoutes(dispatcher);
+    search.installRoutes(dispatcher);
     archives.installRoutes(dispatcher);
     history.installRoutes(dispatcher);
     plans.installRoutes(dispatcher);

@@ -10,6 +10,7 @@
 #include "base/RunDirectory.h"
 #include "base/Session.h"
 #include "browser/BrowserOptions.h"
+#include "browser/DeviceSearch.h"
 #include "browser/OrgBrowser.h"
 #include "labels/LabelMaker.h"
 #include "net/Connection.h"
@@ -63,6 +64,7 @@ public:
     AccountSession account;
     ServerSettings serverSettings;
     OrgBrowser browser;
+    DeviceSearch search;
     BrowserOptions options;
     ArchiveService archives;
     ArchiveHistory history;

@@ -83,8 +83,8 @@ void WindowOwner::showMainWindow()
 {
     m_login->hide();
     if (!m_main) {
-        const MainWindowFeatures features{m_client.browser,      m_client.account, m_client.options,
-                                          m_client.versionCheck, m_client.share,   m_client.labels};
+        const MainWindowFeatures features{m_client.browser,      m_client.search, m_client.account, m_client.options,
+                                          m_client.versionCheck, m_client.share,  m_client.labels};
         m_main = new MainWindow(features, *this, m_client.prompter);
         m_main->setHelpLocations(
             {m_client.run.root(), QCoreApplication::applicationDirPath(), m_main->helpLocations().compiledHelpOpens});

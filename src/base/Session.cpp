@@ -9,14 +9,18 @@ void Session::setConnected(bool connected)
     if (m_connected == connected)
         return;
     m_connected = connected;
+    const bool forgetExtensions = !connected && !m_serverExtensions.isEmpty();
     if (!connected)
         m_serverExtensions.clear();
     emit connectedChanged(connected);
+    if (forgetExtensions)
+        emit serverExtensionsChanged();
 }
 
 void Session::setServerExtensions(QMap<QByteArray, QByteArray> offered)
 {
     m_serverExtensions = std::move(offered);
+    emit serverExtensionsChanged();
 }
 
 void Session::setCredentials(const QByteArray& userName, const QByteArray& password)

@@ -71,6 +71,8 @@ signals:
     void connectedChanged(bool connected);
     void loggedInChanged(bool loggedIn);
     void permissionLevelChanged(int level);
+    // An answer of the extension exchange, or a lost connection that forgot the last one.
+    void serverExtensionsChanged();
     // Around a replacement of the whole index: views of the old one must let go first.
     void deviceIndexAboutToBeReplaced();
     void deviceIndexReplaced(const korvane::DeviceIndex& index);

@@ -16,6 +16,8 @@ namespace korvane::extensions {
 inline constexpr char kLabelWeb[] = "label-web";
 // The archive versions of a device: "历表", "历取" and "历复". No value.
 inline constexpr char kHistory[] = "history";
+// One search over every device the user may browse: "全搜". No value.
+inline constexpr char kSearch[] = "search";
 
 // What one side reads of the other's payload, bounded so that a hostile peer cannot make it large.
 inline constexpr int kMaxLines = 32;

@@ -39,5 +39,6 @@ inline constexpr QByteArrayView kExtensions{"\xC0\xA9\xD5\xB9", 4};     // 扩�
 inline constexpr QByteArrayView kHistoryList{"\xC0\xFA\xB1\xED", 4};    // 历表
 inline constexpr QByteArrayView kHistoryFetch{"\xC0\xFA\xC8\xA1", 4};   // 历取
 inline constexpr QByteArrayView kHistoryRestore{"\xC0\xFA\xB8\xB4", 4}; // 历复
+inline constexpr QByteArrayView kSearchAll{"\xC8\xAB\xCB\xD1", 4};      // 全搜
 
 } // namespace korvane::code

@@ -24,7 +24,8 @@ struct ClientUi : ClientFixture
     // What the window owner gives a main window, for a test that makes one of its own.
     korvane::MainWindowFeatures mainFeatures() const
     {
-        return {client->browser, client->account, client->options, client->versionCheck, client->share, client->labels};
+        return {client->browser, client->search,       client->account, client->options,
+                client->versionCheck, client->share, client->labels};
     }
 
     template <typename W>

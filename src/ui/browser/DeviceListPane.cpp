@@ -83,6 +83,7 @@ void DeviceListPane::applyIndexReply()
     m_model->showAll();
     m_searchButton->setEnabled(true);
     emit countChanged(QStringLiteral(u"索引数据共： %1 个").arg(m_browser.session().deviceIndex().size()));
+    selectAwaited();
 }
 
 void DeviceListPane::fillDeviceList(bool matchingOnly)
@@ -106,6 +107,39 @@ void DeviceListPane::toggleDeviceNames()
 void DeviceListPane::clearView()
 {
     m_model->clear();
+}
+
+void DeviceListPane::onNodeChosen()
+{
+    m_awaitedDevice.clear();
+    clearView();
+}
+
+void DeviceListPane::selectWhenListed(const QByteArray& deviceId)
+{
+    m_awaitedDevice = deviceId;
+    if (!m_searchEdit->text().isEmpty())
+        m_searchEdit->clear();
+}
+
+bool DeviceListPane::selectAwaited()
+{
+    if (m_awaitedDevice.isEmpty())
+        return false;
+    const qsizetype entry = m_browser.session().deviceIndex().findById(m_awaitedDevice);
+    if (entry < 0)
+        return false; // another list: the one asked for is still coming
+    for (int row = 0; row < m_model->rowCount(); ++row) {
+        if (m_model->entryOf(row) != entry)
+            continue;
+        const QModelIndex index = m_model->index(row);
+        m_list->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
+        m_list->scrollTo(index, QAbstractItemView::PositionAtCenter);
+        m_list->setFocus();
+        m_awaitedDevice.clear();
+        return true;
+    }
+    return false;
 }
 
 void DeviceListPane::setEnabled(bool enabled)

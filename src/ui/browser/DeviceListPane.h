@@ -33,6 +33,13 @@ public:
     void toggleDeviceNames();
     // Empties the view; the index stays.
     void clearView();
+    // A node was chosen in the tree: the view empties and a device waiting to be selected is
+    // forgotten (its list is not the one coming).
+    void onNodeChosen();
+    // Selects the device `deviceId` as soon as a list holding it is shown, with the search box
+    // emptied so that the whole list shows.
+    void selectWhenListed(const QByteArray& deviceId);
+    const QByteArray& deviceAwaited() const { return m_awaitedDevice; }
     // The list is disabled while labels are made.
     void setEnabled(bool enabled);
 
@@ -65,6 +72,8 @@ private:
     void browseCurrent();
     void labelSelected();
     void planForCurrent();
+    // Selects and shows the awaited device when the list holds it.
+    bool selectAwaited();
 
     OrgBrowser& m_browser;
     BrowserOptions& m_options;
@@ -76,6 +85,7 @@ private:
     QAction* m_browseAction = nullptr;
     QAction* m_labelAction = nullptr;
     QAction* m_planAction = nullptr;
+    QByteArray m_awaitedDevice; // chosen in the search over every unit
 };
 
 } // namespace korvane

@@ -7,6 +7,7 @@
 #include "base/Session.h"
 #include "base/WindowEndpoint.h"
 #include "browser/BrowserOptions.h"
+#include "browser/DeviceSearch.h"
 #include "browser/OrgBrowser.h"
 #include "labels/LabelMaker.h"
 #include "platform/WorkingSet.h"
@@ -14,6 +15,7 @@
 #include "text/Gbk.h"
 #include "ui/browser/DeviceListPane.h"
 #include "ui/browser/OrgTreePane.h"
+#include "ui/browser/SearchWindow.h"
 #include "update/VersionCheck.h"
 #include "widgets/AppIcon.h"
 #include "widgets/DesignPlace.h"
@@ -94,6 +96,8 @@ void MainWindow::connectCore()
     // The list waits while labels are made.
     connect(&m_features.labels, &LabelMaker::runningChanged, m_listPane,
             [this](bool running) { m_listPane->setEnabled(!running); });
+    connect(&m_features.search, &DeviceSearch::availabilityChanged, this, &MainWindow::showSearchAvailable);
+    showSearchAvailable(m_features.search.available());
 }
 
 MainWindow::~MainWindow() = default;
@@ -110,6 +114,11 @@ void MainWindow::buildControls()
     m_searchLabel = placeControl(new QLabel(QStringLiteral(u"设备名称/编号："), area), "透明标签1", 8, 14, 96, 18);
     m_searchEdit = placeControl(new QLineEdit(area), "编辑框1", 96, 8, 216, 24);
     m_searchButton = placeControl(new QPushButton(QStringLiteral(u"搜 索&S"), area), "按钮1", 320, 8, 80, 24);
+    // The search over every unit, beside the search of the list; shown when the server offers it.
+    m_searchAllButton = placeControl(new QPushButton(QStringLiteral(u"全部"), area), "全部单位查找", 404, 8, 40, 24);
+    m_searchAllButton->setToolTip(QStringLiteral(u"在全部单位中查找设备 (Ctrl+F)"));
+    m_searchAllButton->hide();
+    connect(m_searchAllButton, &QPushButton::clicked, this, &MainWindow::openSearchWindow);
     m_banner = placeControl(new PictureButton(area), "图形按钮2", 448, 0, 159, 45);
     const QPixmap banner = LoadPicture(QStringLiteral(":/pictures/banner.png"), devicePixelRatioF());
     m_banner->setPictures(banner, banner);
@@ -128,7 +137,7 @@ void MainWindow::buildControls()
     m_treePane = new OrgTreePane(m_features.browser, m_tree, this);
     m_listPane =
         new DeviceListPane(m_features.browser, m_features.options, m_deviceList, m_searchEdit, m_searchButton, this);
-    connect(m_treePane, &OrgTreePane::deviceViewCleared, m_listPane, &DeviceListPane::clearView);
+    connect(m_treePane, &OrgTreePane::deviceViewCleared, m_listPane, &DeviceListPane::onNodeChosen);
     connect(m_listPane, &DeviceListPane::countChanged, m_statusBar,
             [this](const QString& text) { m_statusBar->setPartText(0, text); });
     connect(m_listPane, &DeviceListPane::refreshRequested, m_treePane, &OrgTreePane::selectUnit);
@@ -185,6 +194,10 @@ void MainWindow::buildMenus()
         m_listPane->toggleDeviceNames();
         m_deviceNamesAction->setChecked(m_features.options.showDeviceNames());
     });
+    m_searchAllAction = addItem(view, QStringLiteral(u"在全部单位中查找(&F)..."));
+    m_searchAllAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
+    m_searchAllAction->setEnabled(false);
+    connect(m_searchAllAction, &QAction::triggered, this, &MainWindow::openSearchWindow);
 
     QMenu* help = menuBar()->addMenu(QStringLiteral(u"帮助(&H)"));
     connect(addItem(help, QStringLiteral(u"帮助主题(&H)")), &QAction::triggered, this, &MainWindow::openHelp);
@@ -247,13 +260,54 @@ bool MainWindow::administratorPictureShown() const
 void MainWindow::prepareForDestruction()
 {
     m_leaving = true;
-    for (const QObject* core : std::initializer_list<const QObject*>{
-             &m_features.browser, &m_features.account, &m_features.labels, &m_features.browser.session()}) {
+    for (const QObject* core :
+         std::initializer_list<const QObject*>{&m_features.browser, &m_features.account, &m_features.labels,
+                                               &m_features.browser.session(), &m_features.search}) {
         disconnect(core, nullptr, this, nullptr);
         disconnect(core, nullptr, m_treePane, nullptr);
         disconnect(core, nullptr, m_listPane, nullptr);
+        if (m_searchWindow)
+            disconnect(core, nullptr, m_searchWindow, nullptr);
     }
     m_tray->hide();
+}
+
+void MainWindow::showSearchAvailable(bool available)
+{
+    m_searchAllButton->setVisible(available);
+    m_searchAllAction->setEnabled(available);
+    if (!available && m_searchWindow)
+        m_searchWindow->close();
+}
+
+void MainWindow::openSearchWindow()
+{
+    if (!m_features.search.available())
+        return;
+    if (!m_searchWindow) {
+        m_searchWindow = new SearchWindow(m_features.search, this);
+        m_searchWindow->setAttribute(Qt::WA_DeleteOnClose, false);
+        connect(m_searchWindow, &SearchWindow::hitChosen, this, &MainWindow::locate);
+    }
+    const bool wasShown = m_searchWindow->isVisible();
+    m_searchWindow->show();
+    m_searchWindow->raise();
+    m_searchWindow->activateWindow();
+    m_searchWindow->textBox()->setFocus();
+    // Opening the window searches for what the list's search box holds, when it holds something.
+    if (!wasShown && !m_searchEdit->text().trimmed().isEmpty())
+        m_searchWindow->searchFor(m_searchEdit->text().trimmed());
+}
+
+void MainWindow::locate(const search::Hit& hit)
+{
+    if (!m_treePane->selectNode(hit.unit)) {
+        m_prompter.show(QStringLiteral(u"该组织节点不存在,请刷新列表"), box::kStop);
+        return;
+    }
+    m_listPane->selectWhenListed(hit.deviceId);
+    raise();
+    activateWindow();
 }
 
 void MainWindow::resizeEvent(QResizeEvent* event)

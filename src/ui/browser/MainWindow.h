@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/HelpFile.h"
+#include "wire/SearchPayload.h"
 
 #include <QMainWindow>
 
@@ -17,6 +18,7 @@ namespace korvane {
 
 class AccountSession;
 class BrowserOptions;
+class DeviceSearch;
 class LabelMaker;
 class Navigator;
 class OrgBrowser;
@@ -27,14 +29,17 @@ class DeviceListPane;
 class OrgTreePane;
 class PartStatusBar;
 class PictureButton;
+class SearchWindow;
 class WindowEndpoint;
 
 // The features the main window shows and asks: browsing, the account (who is logged in, a
 // changed level), its remembered options, the update check of its menu, a file handed over
-// before the login, and the label runs (the list is disabled while one goes on).
+// before the login, the label runs (the list is disabled while one goes on) and the search over
+// every unit (shown only when the server offers it).
 struct MainWindowFeatures
 {
     OrgBrowser& browser;
+    DeviceSearch& search;
     AccountSession& account;
     BrowserOptions& options;
     VersionCheck& versions;
@@ -74,6 +79,12 @@ public:
     int handOffToken() const;
     DeviceListPane* listPane() const { return m_listPane; }
 
+    // The search over every unit: opened with the text of the search box, or raised.
+    void openSearchWindow();
+    SearchWindow* searchWindow() const { return m_searchWindow; }
+    // Selects the unit of `hit` in the tree and, once its list has arrived, the device.
+    void locate(const korvane::search::Hit& hit);
+
     static constexpr int kMinimumWidth = 635;
     static constexpr int kMinimumHeight = 416;
 
@@ -102,6 +113,7 @@ private:
     void onStatusBarPressed(Qt::MouseButton button, int x);
     void connectCore();
     bool filterTreeMouse(QMouseEvent* mouse);
+    void showSearchAvailable(bool available);
 
     MainWindowFeatures m_features;
     Navigator& m_navigator;
@@ -118,6 +130,9 @@ private:
     QLabel* m_searchLabel = nullptr;       // 透明标签1
     QLineEdit* m_searchEdit = nullptr;     // 编辑框1
     QPushButton* m_searchButton = nullptr; // 按钮1
+    QPushButton* m_searchAllButton = nullptr;
+    SearchWindow* m_searchWindow = nullptr;
+    QAction* m_searchAllAction = nullptr;
     PictureButton* m_banner = nullptr;     // 图形按钮2
     QTreeWidget* m_tree = nullptr;         // 树型框1
     QListView* m_deviceList = nullptr;     // 超表1

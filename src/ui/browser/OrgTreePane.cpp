@@ -10,6 +10,7 @@
 #include <QMouseEvent>
 #include <QStyle>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 
 namespace korvane {
 namespace {
@@ -88,6 +89,25 @@ void OrgTreePane::selectUnit()
         return;
     emit deviceViewCleared();
     m_browser.selectUnit(value);
+}
+
+bool OrgTreePane::selectNode(int value)
+{
+    QTreeWidgetItem* found = nullptr;
+    for (QTreeWidgetItemIterator it(m_tree); *it && !found; ++it) {
+        if ((*it)->data(0, kValueRole).toInt() == value)
+            found = *it;
+    }
+    if (!found || value <= 0)
+        return false;
+    m_tree->scrollToItem(found);
+    if (m_tree->currentItem() == found) {
+        selectUnit();
+    } else {
+        m_tree->setCurrentItem(found); // asks for the index through currentItemChanged
+    }
+    found->setSelected(true);
+    return true;
 }
 
 bool OrgTreePane::eventFilter(QObject* watched, QEvent* event)

@@ -23,6 +23,9 @@ public:
     void applyTree(const OrgTree& tree);
     // Asks for the device index of the current node, when it may be browsed.
     void selectUnit();
+    // Makes the node `value` current and asks for its device index (again, when it was current
+    // already). False when the tree has no such node.
+    bool selectNode(int value);
 
     QMenu* menu() const { return m_menu; }
 
