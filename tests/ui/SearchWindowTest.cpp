@@ -197,8 +197,12 @@ private slots:
         // A double click on the hit: the unit becomes current and its index is asked for.
         const int before = int(m_server->withCode(g(u"设名")).size());
         QTreeWidget* hits = window->hitList();
+        QTRY_VERIFY(hits->visualItemRect(hits->topLevelItem(0)).isValid());
         const QPoint at = hits->visualItemRect(hits->topLevelItem(0)).center();
+        // What a double click delivers: press, release, double click, release.
+        QTest::mouseClick(hits->viewport(), Qt::LeftButton, {}, at);
         QTest::mouseDClick(hits->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseRelease(hits->viewport(), Qt::LeftButton, {}, at);
         QTRY_COMPARE(int(m_server->withCode(g(u"设名")).size()), before + 1);
         QCOMPARE(m_server->withCode(g(u"设名")).last().payload, QByteArray("20001"));
         QCOMPARE(tree()->currentItem()->text(0), QStringLiteral(u"化验室"));
