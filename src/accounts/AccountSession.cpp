@@ -3,6 +3,7 @@
 #include "accounts/AccountChangeRequest.h"
 #include "accounts/CredentialStore.h"
 #include "accounts/LoginRules.h"
+#include "accounts/OfflineLogin.h"
 #include "accounts/RegistrationRequest.h"
 #include "base/Prompter.h"
 #include "base/Session.h"
@@ -51,11 +52,13 @@ void AccountSession::pressLogin()
 {
     storeFormIfChanged();
     m_session.setCredentials(gbk::encode(m_form.userName), gbk::encode(m_form.password));
+    const CurrentUser& user = m_session.user();
     if (!m_session.connected()) {
+        if (!m_session.offline() && !CheckLoginInput(user.userName, user.password) && logInOffline())
+            return;
         m_prompter.show(QStringLiteral(u"与服务器未连接,请检查网络"), box::kStop);
         return;
     }
-    const CurrentUser& user = m_session.user();
     if (const auto message = CheckLoginInput(user.userName, user.password)) {
         m_prompter.show(*message, box::kStop);
         return;
@@ -67,17 +70,39 @@ void AccountSession::pressLogin()
     m_sender.send(code::kLogin, LoginPayload(user.userName, user.password));
 }
 
+bool AccountSession::logInOffline()
+{
+    if (!m_offline)
+        return false;
+    const CurrentUser& user = m_session.user();
+    switch (m_offline->logInOffline(user.userName, user.password)) {
+    case OfflineLogin::Result::LoggedIn:
+        emit loggedInOffline();
+        return true;
+    case OfflineLogin::Result::WrongPassword:
+        m_prompter.show(QStringLiteral(u"与服务器未连接,离线登录失败:密码与在本机上次登录时的不同"), box::kStop);
+        return true;
+    case OfflineLogin::Result::NothingSaved:
+        break;
+    }
+    return false;
+}
+
 bool AccountSession::autoLoginWanted() const
 {
-    return m_form.readyForAutoLogin();
+    // Offline, the keeper logs in as soon as the server is back, so that the user leaves the
+    // offline mode without doing anything.
+    return m_form.readyForAutoLogin() || (m_session.offline() && !m_session.user().password.isEmpty());
 }
 
 void AccountSession::logInAutomatically()
 {
     if (m_session.loggedIn())
         return;
-    // The length checks of the login button are not applied here.
-    m_session.setCredentials(gbk::encode(m_form.userName), gbk::encode(m_form.password));
+    // The length checks of the login button are not applied here. Offline, the session holds
+    // the credentials of the offline login.
+    if (!m_session.offline())
+        m_session.setCredentials(gbk::encode(m_form.userName), gbk::encode(m_form.password));
     const CurrentUser& user = m_session.user();
     m_sender.send(code::kLogin, LoginPayload(user.userName, user.password));
 }

@@ -12,6 +12,7 @@ namespace korvane {
 
 class CredentialStore;
 class Dispatcher;
+class OfflineLogin;
 class Prompter;
 class Sender;
 class Session;
@@ -33,6 +34,8 @@ public:
 
     // Routes "登录", "权限" and "改密".
     void installRoutes(Dispatcher& dispatcher);
+    // What a login without a connection is tried against (none: such a login is refused).
+    void setOfflineLogin(OfflineLogin* offline) { m_offline = offline; }
 
     const Session& session() const { return m_session; }
 
@@ -48,8 +51,9 @@ public:
     void storeFormIfChanged();
 
     // The login button with the form's texts, which become the current user's: refused with a
-    // stop box without a connection or with incomplete input; logs out when logged in;
-    // otherwise sends "登录".
+    // stop box with incomplete input; without a connection an offline login, refused with a
+    // stop box when the user never logged in here or the password differs; logs out when
+    // logged in; otherwise sends "登录".
     void pressLogin();
     // Applies a login reply text: three lines log in, anything else ("假" included) logs out.
     void applyLoginReply(QByteArrayView text);
@@ -70,6 +74,8 @@ public:
 signals:
     // The user is logged in; the session holds the nickname and the level.
     void loggedIn();
+    // The user logged in without the server: the session is offline.
+    void loggedInOffline();
     // The user is logged out (a failed login, a logout or a switch of account).
     void loggedOut();
     // The server changed the user's permission level.
@@ -78,6 +84,9 @@ signals:
     void accountChanged();
 
 private:
+    // Tries the offline login with the session's credentials: true when it was answered (logged
+    // in, or refused with a box), false when nothing is saved for the user.
+    bool logInOffline();
     void onPermission(QByteArrayView payload);
     void onChangeReply(QByteArrayView payload);
 
@@ -85,6 +94,7 @@ private:
     Sender& m_sender;
     Prompter& m_prompter;
     CredentialStore& m_store;
+    OfflineLogin* m_offline = nullptr;
     LoginForm m_form;
     bool m_formChanged = false;
 };

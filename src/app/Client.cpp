@@ -26,7 +26,8 @@ Client::Client(const QString& runDirectory, Prompter& prompter_, QObject* parent
       plans(session, sender),
       share(session, config, sender),
       update(run, sender, prompter_),
-      versionCheck(session, sender, prompter_, keeper, update)
+      versionCheck(session, sender, prompter_, keeper, update),
+      offline(session, account, browser, run)
 {
     connect(&connection, &Connection::messageArrived, this,
             [this](const QByteArray& message) { dispatcher.dispatchMessage(message); });
@@ -47,6 +48,7 @@ Client::Client(const QString& runDirectory, Prompter& prompter_, QObject* parent
     keeper.setAutoLogin(&account);
     // A refusal ends the archive request that waited for an answer.
     connect(&notices, &Notices::refusalArrived, &archives, &ArchiveService::onRefusal);
+    connect(&notices, &Notices::refusalArrived, &browser, &OrgBrowser::onRefusal);
     // A changed account ends the session as a lost connection does.
     connect(&account, &AccountSession::accountChanged, this, &Client::onConnectionLost);
 }

@@ -21,6 +21,7 @@
 #include "net/Notices.h"
 #include "net/QtWaitTimer.h"
 #include "net/SocketSender.h"
+#include "offline/OfflineMode.h"
 #include "plans/PlanSession.h"
 #include "sharing/ShareSession.h"
 #include "update/UpdateDownload.h"
@@ -73,6 +74,7 @@ public:
     ShareSession share;
     UpdateDownload update;
     VersionCheck versionCheck;
+    OfflineMode offline;
 
     // What a lost connection does: not connected, every request in flight ends, connectionLost
     // (the window owner goes back to the login window when the main window is open), and the

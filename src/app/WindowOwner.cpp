@@ -47,6 +47,7 @@ WindowOwner::WindowOwner(Client& client, QObject* parent)
     // A newer version on the server: the update window, or the end when the user declines.
     connect(&m_client.versionCheck, &VersionCheck::updateRequested, this, &WindowOwner::openUpdateWindow);
     connect(&m_client.versionCheck, &VersionCheck::endRequested, this, &WindowOwner::endProgram);
+    connect(&m_client.session, &Session::offlineChanged, this, &WindowOwner::onOfflineChanged);
 }
 
 WindowOwner::~WindowOwner()
@@ -83,14 +84,17 @@ void WindowOwner::showMainWindow()
 {
     m_login->hide();
     if (!m_main) {
-        const MainWindowFeatures features{m_client.browser,      m_client.search, m_client.account, m_client.options,
-                                          m_client.versionCheck, m_client.share,  m_client.labels};
+        const MainWindowFeatures features{m_client.browser, m_client.search,       m_client.account,
+                                          m_client.options, m_client.versionCheck, m_client.share,
+                                          m_client.labels,  m_client.offline};
         m_main = new MainWindow(features, *this, m_client.prompter);
         m_main->setHelpLocations(
             {m_client.run.root(), QCoreApplication::applicationDirPath(), m_main->helpLocations().compiledHelpOpens});
         connect(m_main, &QObject::destroyed, this, &WindowOwner::onMainWindowDestroyed);
-        // While the main window is open the keeper does not try to connect.
-        m_client.keeper.suspend();
+        // While the main window is open the keeper does not try to connect; offline it goes on,
+        // so that the client is back online as soon as the server is.
+        if (!m_client.session.offline())
+            m_client.keeper.suspend();
         // A second start finds this window and its hand-off box.
         m_client.config.write(config::kMainWindow, QByteArray::number(m_main->frontToken()));
         m_client.config.write(config::kHandOffWindow, QByteArray::number(m_main->handOffToken()));
@@ -105,6 +109,21 @@ void WindowOwner::onConnectionLost()
     // closes it.
     if (m_main)
         returnToLogin(Keep::DownloadsAndShare);
+}
+
+void WindowOwner::onOfflineChanged(bool offline)
+{
+    if (offline)
+        return;
+    if (!m_client.session.loggedIn()) {
+        // The offline session ended without a login (the server refused it): back to the login.
+        if (m_main && !m_switchingAccount)
+            returnToLogin();
+        return;
+    }
+    // Back online: an archive shown read-only is fetched again, checked with the server.
+    if (ArchiveWindow* window = archive(); window && window->isVisible() && window->archive().readOnly)
+        m_client.archives.browse(window->archive().device);
 }
 
 void WindowOwner::switchAccount()

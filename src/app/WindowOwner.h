@@ -68,6 +68,7 @@ public:
     void endProgram();
     // Opens the update window modally; its closing ends the program.
     void openUpdateWindow();
+    void onOfflineChanged(bool offline);
 
     // What outlives the closing of the user's windows.
     enum class Keep {

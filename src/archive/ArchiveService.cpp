@@ -3,10 +3,14 @@
 #include "archive/ArchiveLog.h"
 #include "archive/ArchiveSave.h"
 #include "archive/CachePath.h"
+#include "base/Prompter.h"
 #include "base/Session.h"
 #include "net/Dispatcher.h"
 #include "net/Sender.h"
+#include "text/DigestText.h"
 #include "wire/MessageCodes.h"
+
+#include <QFile>
 
 namespace korvane {
 
@@ -78,6 +82,16 @@ void ArchiveService::endFetch(ArchiveFetch* fetch)
 
 void ArchiveService::browse(const DeviceEntry& device)
 {
+    if (m_session.offline()) {
+        const QString path = CachePath(m_run, device.deviceId());
+        QFile cached(path);
+        if (!cached.open(QIODevice::ReadOnly)) {
+            m_prompter.show(QStringLiteral(u"离线时只能查看本机缓存过的档案,该设备的档案没有缓存"), box::kInformation);
+            return;
+        }
+        emit archiveOpened(FetchedArchive{device, path, DigestText(cached.readAll()), true});
+        return;
+    }
     ArchiveFetch* fetch = startFetch(device);
     connect(fetch, &ArchiveFetch::ready, this, &ArchiveService::archiveOpened);
     fetch->start(m_session.user().userName);
@@ -93,6 +107,12 @@ ArchiveFetch* ArchiveService::fetch(const DeviceEntry& device)
 
 ArchiveService::SaveResult ArchiveService::save(const FetchedArchive& archive, const QByteArray& text, QString* error)
 {
+    // An archive shown offline was never checked with the server: nothing of it is written.
+    if (archive.readOnly || m_session.offline()) {
+        if (error)
+            *error = QStringLiteral(u"离线时不能保存");
+        return SaveResult::NotWritten;
+    }
     const std::optional<QByteArray> mark = WriteSavedArchive(archive.cachePath, text, error);
     if (!mark)
         return SaveResult::NotWritten;

@@ -38,7 +38,8 @@ public:
     // Routes "读取", "文备", "文传", "文完", "上传" and "设取".
     void installRoutes(Dispatcher& dispatcher);
 
-    // Opens `device` for the editor: archiveOpened once its cache file is current.
+    // Opens `device` for the editor: archiveOpened once its cache file is current. Offline, the
+    // cache file as it stands, read-only; a box says so when there is none.
     void browse(const DeviceEntry& device);
     // Fetches `device` for another purpose (its label): the caller connects to the fetch's
     // signals. The service owns the fetch and deletes it once it has finished.

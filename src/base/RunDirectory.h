@@ -27,6 +27,8 @@ public:
     QString storePath() const { return path(QStringLiteral("config/user.mdb")); }
     QString bufferDir() const { return path(QStringLiteral("buffer")); }
     QString labelDir() const { return path(QStringLiteral("lib/qr")); }
+    // What the offline mode keeps of each user: a folder per user.
+    QString offlineDir() const { return path(QStringLiteral("offline")); }
 
     // Creates the folders the client writes into, when missing: buffer, buffer/up, config,
     // dev, lib and lib/qr. A folder that cannot be created is left to fail later, silently.

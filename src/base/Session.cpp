@@ -49,6 +49,22 @@ void Session::setPermissionLevel(int level)
     emit permissionLevelChanged(level);
 }
 
+void Session::beginOffline(const QByteArray& nickname, int permissionLevel)
+{
+    m_user.nickname = nickname;
+    m_user.permissionLevel = permissionLevel;
+    m_offline = true;
+    emit offlineChanged(true);
+}
+
+void Session::endOffline()
+{
+    if (!m_offline)
+        return;
+    m_offline = false;
+    emit offlineChanged(false);
+}
+
 void Session::confirmVersion()
 {
     m_versionChecked = true;

@@ -30,6 +30,9 @@ public:
 
     bool connected() const { return m_connected; }
     bool loggedIn() const { return m_loggedIn; }
+    // The user logged in on this computer without the server: what was saved at the last
+    // online login is shown, read-only. Never at the same time as loggedIn().
+    bool offline() const { return m_offline; }
     // A version reply equal to the local version has arrived.
     bool versionChecked() const { return m_versionChecked; }
     // The program is ending: nothing more is sent.
@@ -54,6 +57,10 @@ public:
     void logIn(const QByteArray& nickname, int permissionLevel);
     void logOut();
     void setPermissionLevel(int level);
+    // Written by the offline mode: an offline login with the nickname and level saved at the
+    // last online one (the credentials are the form's), and its end.
+    void beginOffline(const QByteArray& nickname, int permissionLevel);
+    void endOffline();
     // Written by the version check.
     void confirmVersion();
     // Written by the program's end.
@@ -73,6 +80,7 @@ signals:
     void permissionLevelChanged(int level);
     // An answer of the extension exchange, or a lost connection that forgot the last one.
     void serverExtensionsChanged();
+    void offlineChanged(bool offline);
     // Around a replacement of the whole index: views of the old one must let go first.
     void deviceIndexAboutToBeReplaced();
     void deviceIndexReplaced(const korvane::DeviceIndex& index);
@@ -80,6 +88,7 @@ signals:
 private:
     bool m_connected = false;
     bool m_loggedIn = false;
+    bool m_offline = false;
     bool m_versionChecked = false;
     bool m_ending = false;
     QByteArray m_localVersion;

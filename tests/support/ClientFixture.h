@@ -28,12 +28,15 @@ public:
 struct ClientFixture
 {
     // `configText` becomes config/config.ini before the client reads it; empty writes none.
-    explicit ClientFixture(const QByteArray& configText = {})
+    // `runDirectory`: another client's run directory, as the same program started again on the
+    // same computer (empty: a fresh temporary one).
+    explicit ClientFixture(const QByteArray& configText = {}, const QString& runDirectory = {})
+        : runPath(runDirectory.isEmpty() ? dir.path() : runDirectory)
     {
         prompter.nested = false;
         if (!configText.isEmpty())
             writeFile(QStringLiteral("config/config.ini"), configText);
-        client = std::make_unique<korvane::Client>(dir.path(), prompter);
+        client = std::make_unique<korvane::Client>(runPath, prompter);
         client->labels.setFolderShower(folders);
         account = std::make_unique<korvane::AccountSession>(client->session, sender, prompter, client->store);
     }
@@ -56,7 +59,7 @@ struct ClientFixture
         return "[server]\r\nip=127.0.0.1\r\nport=" + QByteArray::number(port) + "\r\n";
     }
 
-    QString filePath(const QString& relative) const { return dir.filePath(relative); }
+    QString filePath(const QString& relative) const { return QDir(runPath).filePath(relative); }
 
     QByteArray readFile(const QString& relative) const
     {
@@ -73,6 +76,7 @@ struct ClientFixture
     }
 
     QTemporaryDir dir;
+    QString runPath; // the client's run directory: dir, or another client's
     // Answers at once unless a test sets prompter.nested, which makes each box run a nested
     // event loop as a real message box does.
     NestedLoopPrompter prompter;

@@ -13,8 +13,8 @@
 
 struct ClientUi : ClientFixture
 {
-    explicit ClientUi(quint16 port, const QByteArray& extraConfig = {})
-        : ClientFixture(serverConfig(port) + extraConfig)
+    explicit ClientUi(quint16 port, const QByteArray& extraConfig = {}, const QString& runDirectory = {})
+        : ClientFixture(serverConfig(port) + extraConfig, runDirectory)
     {
         windows = std::make_unique<korvane::WindowOwner>(*client);
         login = windows->login();
@@ -24,8 +24,8 @@ struct ClientUi : ClientFixture
     // What the window owner gives a main window, for a test that makes one of its own.
     korvane::MainWindowFeatures mainFeatures() const
     {
-        return {client->browser, client->search,       client->account, client->options,
-                client->versionCheck, client->share, client->labels};
+        return {client->browser,      client->search, client->account, client->options,
+                client->versionCheck, client->share,  client->labels,  client->offline};
     }
 
     template <typename W>

@@ -59,6 +59,7 @@ LoginWindow::LoginWindow(AccountSession& account, ConnectionKeeper& keeper, Navi
     connect(&m_keeper, &ConnectionKeeper::statusTextChanged, this, &LoginWindow::setStatusText);
     connect(&m_keeper, &ConnectionKeeper::statusPictureChanged, this, &LoginWindow::setStatusPicture);
     connect(&m_account, &AccountSession::loggedIn, this, &LoginWindow::onLoggedIn);
+    connect(&m_account, &AccountSession::loggedInOffline, this, &LoginWindow::onLoggedIn);
     connect(&m_account, &AccountSession::loggedOut, this, &LoginWindow::showLoggedOutLook);
 }
 

@@ -19,6 +19,7 @@
 #include <QCloseEvent>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -95,9 +96,13 @@ void ArchiveWindow::buildGrids()
     m_changesModel = new ArchiveGridModel(1, kDesignTableColumns, Qt::AlignHCenter, this);
 
     // A name may be written only into an empty cell; values always.
-    m_recordModel->setEditRule(
-        [](const CellGrid& grid, int row, int column) { return column == 1 || grid.cell(row, column).isEmpty(); });
-    const auto dataCellsOnly = [](const CellGrid&, int row, int column) { return row != 0 && column != 0; };
+    // An archive shown offline takes no edit at all.
+    m_recordModel->setEditRule([this](const CellGrid& grid, int row, int column) {
+        return !m_archive.readOnly && (column == 1 || grid.cell(row, column).isEmpty());
+    });
+    const auto dataCellsOnly = [this](const CellGrid&, int row, int column) {
+        return !m_archive.readOnly && row != 0 && column != 0;
+    };
     m_componentsModel->setEditRule(dataCellsOnly);
     m_changesModel->setEditRule(dataCellsOnly);
 
@@ -141,6 +146,20 @@ void ArchiveWindow::showArchive(const FetchedArchive& archive)
     m_componentsShownEdit->setText(gbk::decode(device.field(DeviceField::ComponentsShown)));
     m_changesShownEdit->setText(gbk::decode(device.field(DeviceField::ChangesShown)));
     m_viewPasswordEdit->setText(kPasswordMask);
+    const bool readOnly = m_archive.readOnly;
+    for (QLineEdit* edit : {m_componentsShownEdit, m_viewPasswordEdit, m_changesShownEdit})
+        edit->setReadOnly(readOnly);
+    m_componentsRows->setReadOnly(readOnly);
+    m_changesRows->setReadOnly(readOnly);
+    m_saveButton->setVisible(!readOnly);
+    setWindowTitle(readOnly ? QStringLiteral(u"Korvane - 离线：只读") : QStringLiteral("Korvane"));
+    if (readOnly) {
+        const QDateTime cachedAt = QFileInfo(m_archive.cachePath).lastModified();
+        m_statusBar->showMessage(QStringLiteral(u"离线：只读，数据截至 %1（本机缓存）")
+                                     .arg(cachedAt.toString(QStringLiteral("yyyy-MM-dd HH:mm"))));
+    } else {
+        m_statusBar->clearMessage();
+    }
     loadArchive(m_archive.cachePath);
 }
 
@@ -217,7 +236,7 @@ QByteArray ArchiveWindow::buildArchiveText()
 
 bool ArchiveWindow::saveArchive()
 {
-    if (m_archive.cachePath.isEmpty())
+    if (m_archive.cachePath.isEmpty() || m_archive.readOnly)
         return false;
     const QByteArray text = buildArchiveText();
     QString error;

@@ -42,6 +42,8 @@ TableRowEditor::TableRowEditor(ArchiveGridView* view, const QString& menuName, b
 
 bool TableRowEditor::appendRow()
 {
+    if (m_readOnly)
+        return false;
     if (!LastCellFilled(m_model->grid())) {
         m_prompter.show(QStringLiteral(u"请将最后一条记录填写完整后在试"), box::kStop);
         return false;
@@ -57,6 +59,8 @@ bool TableRowEditor::appendRow()
 
 void TableRowEditor::deleteLastRow()
 {
+    if (m_readOnly)
+        return;
     const int rows = m_model->rowCount();
     m_model->removeLastRow();
     if (m_model->rowCount() != rows)
@@ -73,6 +77,8 @@ void TableRowEditor::prepareMenu()
 
 void TableRowEditor::popUpMenu(const QPoint& globalPos)
 {
+    if (m_readOnly)
+        return;
     prepareMenu();
     m_menu->popup(globalPos);
 }

@@ -30,6 +30,8 @@ public:
     std::function<QDateTime()> clock = [] { return QDateTime::currentDateTime(); };
 
     QMenu* menu() const { return m_menu; }
+    // A read-only table: no row is appended or deleted, and the row menu does not open.
+    void setReadOnly(bool readOnly) { m_readOnly = readOnly; }
 
     // Appends a row when the last cell is filled; otherwise shows why not. Returns whether a
     // row was appended.
@@ -51,6 +53,7 @@ private:
     ArchiveGridView* m_view;
     ArchiveGridModel* m_model;
     bool m_datedRows;
+    bool m_readOnly = false;
     Prompter& m_prompter;
     QMenu* m_menu;
     QAction* m_insertAction;

@@ -177,8 +177,9 @@ void DeviceListPane::popupMenu(const QPoint& globalPos)
     const bool hasCurrent = currentRow() >= 0;
     m_browseAction->setEnabled(hasCurrent);
     // Auditors read but change nothing; labels are not for them.
-    m_labelAction->setEnabled(hasCurrent && m_browser.session().user().permissionLevel != kAuditorLevel);
-    m_planAction->setEnabled(hasCurrent);
+    m_labelAction->setEnabled(hasCurrent && !m_offline
+                              && m_browser.session().user().permissionLevel != kAuditorLevel);
+    m_planAction->setEnabled(hasCurrent && !m_offline);
     m_menu->popup(globalPos);
 }
 

@@ -42,6 +42,8 @@ public:
     const QByteArray& deviceAwaited() const { return m_awaitedDevice; }
     // The list is disabled while labels are made.
     void setEnabled(bool enabled);
+    // Offline, the list opens archives read-only and offers nothing that needs the server.
+    void setOffline(bool offline) { m_offline = offline; }
 
     // The current item: the first selected row, or -1.
     int currentRow() const;
@@ -86,6 +88,7 @@ private:
     QAction* m_labelAction = nullptr;
     QAction* m_planAction = nullptr;
     QByteArray m_awaitedDevice; // chosen in the search over every unit
+    bool m_offline = false;
 };
 
 } // namespace korvane

@@ -10,6 +10,7 @@
 #include "browser/DeviceSearch.h"
 #include "browser/OrgBrowser.h"
 #include "labels/LabelMaker.h"
+#include "offline/OfflineMode.h"
 #include "platform/WorkingSet.h"
 #include "sharing/ShareSession.h"
 #include "text/Gbk.h"
@@ -47,6 +48,8 @@ namespace {
 
 const QString kWebSite = QStringLiteral("https://korvane.example.org/");
 constexpr int kBarPartWidths[] = {150, 200};
+constexpr int kPanesTop = 40; // the top of the tree and the list
+constexpr int kOfflineBannerHeight = 22;
 
 QPixmap barPicture(int index, qreal ratio)
 {
@@ -98,6 +101,16 @@ void MainWindow::connectCore()
             [this](bool running) { m_listPane->setEnabled(!running); });
     connect(&m_features.search, &DeviceSearch::availabilityChanged, this, &MainWindow::showSearchAvailable);
     showSearchAvailable(m_features.search.available());
+    connect(&session, &Session::offlineChanged, this, [this](bool offline) {
+        showOfflineState(offline);
+        if (!offline) {
+            // Back online: the tree and the lists come from the server again.
+            m_listPane->onNodeChosen();
+            m_treePane->requestTree();
+        }
+    });
+    connect(&m_features.offline, &OfflineMode::shownDataTimeChanged, this, &MainWindow::showOfflineDataTime);
+    showOfflineState(session.offline());
 }
 
 MainWindow::~MainWindow() = default;
@@ -129,6 +142,12 @@ void MainWindow::buildControls()
     m_treeViewport = m_tree->viewport();
     m_treeViewport->installEventFilter(this);
     m_deviceList = placeControl(new QListView(area), "超表1", 160, 40, 738, 328);
+    m_offlineBanner = placeControl(new QLabel(area), "离线横幅", 0, 40, 635, kOfflineBannerHeight);
+    m_offlineBanner->setTextFormat(Qt::PlainText);
+    m_offlineBanner->setAlignment(Qt::AlignCenter);
+    m_offlineBanner->setAutoFillBackground(true);
+    m_offlineBanner->setStyleSheet(QStringLiteral("background: #fff3c4; color: #5c4400; border-bottom: 1px solid #e0c060;"));
+    m_offlineBanner->hide();
     m_statusBar = new PartStatusBar({kBarPartWidths[0], kBarPartWidths[1]}, area);
     m_statusBar->setObjectName(QStringLiteral(u"状态条1"));
     m_statusBar->setGeometry(0, 350, 754, 20);
@@ -182,10 +201,10 @@ void MainWindow::buildMenus()
     account->addSeparator();
     connect(addItem(account, QStringLiteral(u"切换账号(&A)")), &QAction::triggered, this,
             [this] { m_navigator.switchAccount(); });
-    connect(addItem(account, QStringLiteral(u"修改密码(&P)")), &QAction::triggered, this,
-            [this] { m_navigator.openAccountWindow(false); });
-    connect(addItem(account, QStringLiteral(u"修改昵称(&N)")), &QAction::triggered, this,
-            [this] { m_navigator.openAccountWindow(true); });
+    m_passwordAction = addItem(account, QStringLiteral(u"修改密码(&P)"));
+    connect(m_passwordAction, &QAction::triggered, this, [this] { m_navigator.openAccountWindow(false); });
+    m_nicknameAction = addItem(account, QStringLiteral(u"修改昵称(&N)"));
+    connect(m_nicknameAction, &QAction::triggered, this, [this] { m_navigator.openAccountWindow(true); });
 
     QMenu* view = menuBar()->addMenu(QStringLiteral(u"查看(&V)"));
     m_deviceNamesAction = addItem(view, QStringLiteral(u"设备名称"));
@@ -202,8 +221,8 @@ void MainWindow::buildMenus()
     QMenu* help = menuBar()->addMenu(QStringLiteral(u"帮助(&H)"));
     connect(addItem(help, QStringLiteral(u"帮助主题(&H)")), &QAction::triggered, this, &MainWindow::openHelp);
     connect(addItem(help, QStringLiteral(u"作者网站(&W)")), &QAction::triggered, this, &MainWindow::openWebSite);
-    connect(addItem(help, QStringLiteral(u"检查更新(&U)")), &QAction::triggered, this,
-            [this] { m_features.versions.checkNow(); });
+    m_updateAction = addItem(help, QStringLiteral(u"检查更新(&U)"));
+    connect(m_updateAction, &QAction::triggered, this, [this] { m_features.versions.checkNow(); });
     connect(addItem(help, QStringLiteral(u"关于(&A)")), &QAction::triggered, this, &MainWindow::showAbout);
 }
 
@@ -280,6 +299,24 @@ void MainWindow::showSearchAvailable(bool available)
         m_searchWindow->close();
 }
 
+void MainWindow::showOfflineState(bool offline)
+{
+    m_offlineBanner->setVisible(offline);
+    for (QAction* action : {m_passwordAction, m_nicknameAction, m_updateAction})
+        action->setEnabled(!offline);
+    m_listPane->setOffline(offline);
+    showOfflineDataTime();
+    layoutControls();
+}
+
+void MainWindow::showOfflineDataTime()
+{
+    const QDateTime at = m_features.offline.shownDataTime();
+    m_offlineBanner->setText(QStringLiteral(u"离线：只读，数据截至 %1")
+                                 .arg(at.isValid() ? at.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm"))
+                                                   : QStringLiteral(u"（本机没有保存的数据）")));
+}
+
 void MainWindow::openSearchWindow()
 {
     if (!m_features.search.available())
@@ -324,9 +361,12 @@ void MainWindow::layoutControls()
     const int w = m_client_area->width();
     const int h = m_client_area->height();
     const int treeWidth = m_tree->width();
-    m_deviceList->setGeometry(treeWidth + 5, m_deviceList->y(), w - treeWidth - 10, h - 62);
+    // Offline, the banner takes the top of the tree's and the list's place.
+    const int banner = m_offlineBanner->isHidden() ? 0 : kOfflineBannerHeight + 2;
+    m_offlineBanner->setGeometry(0, kPanesTop, w, kOfflineBannerHeight);
+    m_deviceList->setGeometry(treeWidth + 5, kPanesTop + banner, w - treeWidth - 10, h - 62 - banner);
     m_banner->move(w - m_banner->width(), m_banner->y());
-    m_tree->resize(treeWidth, h - 62);
+    m_tree->setGeometry(m_tree->x(), kPanesTop + banner, treeWidth, h - 62 - banner);
     m_statusBar->setGeometry(0, h - 20, w, 20);
 }
 

@@ -21,6 +21,7 @@ class BrowserOptions;
 class DeviceSearch;
 class LabelMaker;
 class Navigator;
+class OfflineMode;
 class OrgBrowser;
 class Prompter;
 class ShareSession;
@@ -34,8 +35,8 @@ class WindowEndpoint;
 
 // The features the main window shows and asks: browsing, the account (who is logged in, a
 // changed level), its remembered options, the update check of its menu, a file handed over
-// before the login, the label runs (the list is disabled while one goes on) and the search over
-// every unit (shown only when the server offers it).
+// before the login, the label runs (the list is disabled while one goes on), the search over
+// every unit (shown only when the server offers it) and the offline mode (its banner).
 struct MainWindowFeatures
 {
     OrgBrowser& browser;
@@ -45,6 +46,7 @@ struct MainWindowFeatures
     VersionCheck& versions;
     ShareSession& share;
     LabelMaker& labels;
+    OfflineMode& offline;
 };
 
 // The working window after login: search box, organization tree, device list, status bar,
@@ -85,6 +87,9 @@ public:
     // Selects the unit of `hit` in the tree and, once its list has arrived, the device.
     void locate(const korvane::search::Hit& hit);
 
+    // The banner shown while the session is offline ("离线：只读，数据截至 …"), or null.
+    QLabel* offlineBanner() const { return m_offlineBanner; }
+
     static constexpr int kMinimumWidth = 635;
     static constexpr int kMinimumHeight = 416;
 
@@ -114,6 +119,9 @@ private:
     void connectCore();
     bool filterTreeMouse(QMouseEvent* mouse);
     void showSearchAvailable(bool available);
+    // Offline: the banner, the tree and the list below it, and nothing that needs the server.
+    void showOfflineState(bool offline);
+    void showOfflineDataTime();
 
     MainWindowFeatures m_features;
     Navigator& m_navigator;
@@ -133,6 +141,10 @@ private:
     QPushButton* m_searchAllButton = nullptr;
     SearchWindow* m_searchWindow = nullptr;
     QAction* m_searchAllAction = nullptr;
+    QLabel* m_offlineBanner = nullptr;
+    QAction* m_passwordAction = nullptr;
+    QAction* m_nicknameAction = nullptr;
+    QAction* m_updateAction = nullptr;
     PictureButton* m_banner = nullptr;     // 图形按钮2
     QTreeWidget* m_tree = nullptr;         // 树型框1
     QListView* m_deviceList = nullptr;     // 超表1
