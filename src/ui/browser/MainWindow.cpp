@@ -323,7 +323,6 @@ void MainWindow::openSearchWindow()
         return;
     if (!m_searchWindow) {
         m_searchWindow = new SearchWindow(m_features.search, this);
-        m_searchWindow->setAttribute(Qt::WA_DeleteOnClose, false);
         connect(m_searchWindow, &SearchWindow::hitChosen, this, &MainWindow::locate);
     }
     const bool wasShown = m_searchWindow->isVisible();
