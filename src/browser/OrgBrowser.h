@@ -3,6 +3,7 @@
 #include "browser/OrgTree.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QObject>
 
 namespace korvane {
