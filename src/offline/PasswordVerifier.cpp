@@ -34,11 +34,12 @@ PasswordVerifier::Check PasswordVerifier::check(const QString& path, QByteArrayV
         return Check::Unreadable;
     // A hash string ends in its zero byte; anything longer is not one of ours.
     const QByteArray hash = file.read(crypto_pwhash_STRBYTES);
-    if (hash.isEmpty() || hash.size() >= crypto_pwhash_STRBYTES || !hash.startsWith(crypto_pwhash_argon2id_STRPREFIX)) {
+    const QByteArray terminated = hash + '\0';
+    if (hash.isEmpty() || hash.size() >= crypto_pwhash_STRBYTES || !hash.startsWith(crypto_pwhash_argon2id_STRPREFIX)
+        || crypto_pwhash_str_needs_rehash(terminated.constData(), kOpsLimit, kMemLimit) < 0) {
         qCWarning(lcOffline) << "ignored a damaged password verifier:" << path;
         return Check::Unreadable;
     }
-    const QByteArray terminated = hash + '\0';
     return crypto_pwhash_str_verify(terminated.constData(), password.data(),
                                     static_cast<unsigned long long>(password.size()))
                    == 0
