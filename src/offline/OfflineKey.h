@@ -24,4 +24,10 @@ QByteArray RandomBytes(int size);
 // leads out of the offline folder and the folder does not show the name.
 QByteArray UserFolderName(QByteArrayView userName);
 
+// `bytes`' data for libsodium, which takes no null pointer even for zero bytes.
+inline const char* NonNull(QByteArrayView bytes)
+{
+    return bytes.isEmpty() ? "" : bytes.data();
+}
+
 } // namespace korvane::offline

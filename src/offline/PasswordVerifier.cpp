@@ -14,7 +14,7 @@ bool PasswordVerifier::write(const QString& path, QByteArrayView password)
 {
     char hash[crypto_pwhash_STRBYTES];
     if (!CryptoReady()
-        || crypto_pwhash_str_alg(hash, password.data(), static_cast<unsigned long long>(password.size()), kOpsLimit,
+        || crypto_pwhash_str_alg(hash, NonNull(password), static_cast<unsigned long long>(password.size()), kOpsLimit,
                                  kMemLimit, crypto_pwhash_ALG_ARGON2ID13)
                != 0)
         return false;
@@ -40,7 +40,7 @@ PasswordVerifier::Check PasswordVerifier::check(const QString& path, QByteArrayV
         qCWarning(lcOffline) << "ignored a damaged password verifier:" << path;
         return Check::Unreadable;
     }
-    return crypto_pwhash_str_verify(terminated.constData(), password.data(),
+    return crypto_pwhash_str_verify(terminated.constData(), NonNull(password),
                                     static_cast<unsigned long long>(password.size()))
                    == 0
                ? Check::Matches

@@ -43,7 +43,7 @@ bool WriteSealed(const QString& path, const Seal& seal, QByteArrayView role, QBy
     unsigned long long sealedSize = 0;
     crypto_aead_xchacha20poly1305_ietf_encrypt(
         reinterpret_cast<unsigned char*>(sealed.data()), &sealedSize,
-        reinterpret_cast<const unsigned char*>(content.data()), static_cast<unsigned long long>(content.size()),
+        reinterpret_cast<const unsigned char*>(NonNull(content)), static_cast<unsigned long long>(content.size()),
         reinterpret_cast<const unsigned char*>(additional.constData()),
         static_cast<unsigned long long>(additional.size()), nullptr,
         reinterpret_cast<const unsigned char*>(header.constData() + kHeaderSize - kNonceSize),
