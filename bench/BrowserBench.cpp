@@ -21,6 +21,8 @@
 #include <QTemporaryDir>
 
 #include <cstring>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -72,15 +74,19 @@ void BM_SearchKeystroke(benchmark::State& state)
 }
 
 // The plain scan: memmem of the same (case-exact) text over the same two fields of every entry.
+// The fields are found before the clock starts, so that the scan is the floor of any search
+// whatever the index keeps per entry.
 void BM_MemmemScan(benchmark::State& state)
 {
     const korvane::DeviceIndex index = korvane::DeviceIndex::FromReply(payload());
+    std::vector<std::pair<QByteArrayView, QByteArrayView>> fields;
+    fields.reserve(size_t(index.size()));
+    for (qsizetype i = 0; i < index.size(); ++i)
+        fields.emplace_back(index.field(i, korvane::DeviceField::Number), index.field(i, korvane::DeviceField::Name));
     const char needle[] = "NO-4";
     for (auto _ : state) {
         qsizetype hits = 0;
-        for (qsizetype i = 0; i < index.size(); ++i) {
-            const QByteArrayView number = index.field(i, korvane::DeviceField::Number);
-            const QByteArrayView name = index.field(i, korvane::DeviceField::Name);
+        for (const auto& [number, name] : fields) {
             if (memmem(number.data(), size_t(number.size()), needle, 4)
                 || memmem(name.data(), size_t(name.size()), needle, 4))
                 ++hits;
@@ -88,6 +94,11 @@ void BM_MemmemScan(benchmark::State& state)
         benchmark::DoNotOptimize(hits);
     }
 }
+
+BENCHMARK(BM_ApplyIndexReply)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SplitTextAlone)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SearchKeystroke)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MemmemScan)->Unit(benchmark::kMillisecond);
 
 // Serves the event loop until `done` holds or `seconds` have passed; returns `done`.
 template <typename Done>
@@ -163,11 +174,6 @@ IndexMemory MeasureIndexMemory()
     out.after = ResidentBytes();
     return out;
 }
-
-BENCHMARK(BM_ApplyIndexReply)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SplitTextAlone)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SearchKeystroke)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_MemmemScan)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
