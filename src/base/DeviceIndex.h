@@ -34,8 +34,9 @@ struct DeviceEntry
 };
 
 // The device index of the last "设名" reply, in reply order, duplicates kept. It keeps the reply
-// text and the place of every field in it, so that a large index costs one buffer rather than
-// seven small allocations per device. Fields are stored exactly as received.
+// text once and the offset of each device's line in it; a field is found by stepping over the
+// tabs of its line, which are few and close together. A large index thus costs the reply's
+// bytes and four more per device. Fields are stored exactly as received.
 class DeviceIndex
 {
 public:
@@ -43,8 +44,8 @@ public:
     // fields. The text is read up to its first zero byte.
     static DeviceIndex FromReply(QByteArrayView payload);
 
-    qsizetype size() const { return m_entries.size(); }
-    bool isEmpty() const { return m_entries.isEmpty(); }
+    qsizetype size() const { return m_lines.size(); }
+    bool isEmpty() const { return m_lines.isEmpty(); }
 
     // A view of one field. Valid until the index is changed or replaced.
     QByteArrayView field(qsizetype entry, DeviceField f) const;
@@ -61,15 +62,18 @@ public:
     QList<qsizetype> match(QByteArrayView text) const;
 
 private:
-    struct Span
-    {
-        std::uint32_t offset;
-        std::uint32_t length;
-    };
-    using Entry = std::array<Span, kDeviceFieldCount>;
+    // The first `count` fields of an entry.
+    void leadingFields(qsizetype entry, QByteArrayView* fields, int count) const;
+
+    // Marks a line offset as the place of an edited entry in m_edited instead.
+    static constexpr std::uint32_t kEdited = 0x8000'0000u;
 
     QByteArray m_text;
-    QList<Entry> m_entries;
+    // Per entry, the offset of its line in m_text, or kEdited | its place in m_edited.
+    QList<std::uint32_t> m_lines;
+    // The entries that setField changed, whole: a new value may hold any byte, so it is never
+    // written into the text, whose tabs and line ends must stay as received.
+    QList<DeviceEntry> m_edited;
 };
 
 } // namespace korvane

@@ -29,12 +29,17 @@ TEST(DeviceIndex, KeepsOnlyLinesOfSevenFields)
                             + line({"3", "x", "NO-3", "3", "5", "pw", ""}) + "\r\n"        // empty last field
                             + line({"4", "x", "NO-4", "3", "5", "pw"}) + "\r\n"            // six fields
                             + line({"5", "x", "NO-5", "3", "5", "pw", "p5", "extra"}) + "\r\n" + "\r\n"
-                            + line({"6", "x", "NO-6", "3", "5", "pw", "p6"}) + "\r\n";
+                            + line({"6", "x", "NO-6", "3", "5", "pw", "p6"}) + "\r\n"
+                            + line({"7", "x", "NO-7", "3", "5", "pw", "p7", ""}) + "\r\n" // a tab ends the line
+                            + line({"8", "x\r", "NO-8", "3", "5", "pw", "p8\r"});            // a lone CR, no line end
     const DeviceIndex index = DeviceIndex::FromReply(text);
-    EXPECT_EQ(numbers(index), (QList<QByteArray>{"NO-1", "NO-2", "NO-6"}));
+    EXPECT_EQ(numbers(index), (QList<QByteArray>{"NO-1", "NO-2", "NO-6", "NO-7", "NO-8"}));
     EXPECT_EQ(index.field(0, DeviceField::Name), g(u"离心泵"));
     EXPECT_EQ(index.field(1, DeviceField::ViewPassword), "");
     EXPECT_EQ(index.entry(2).deviceId(), "6");
+    EXPECT_EQ(index.field(3, DeviceField::QrPage), "p7");
+    EXPECT_EQ(index.field(4, DeviceField::Name), "x\r");
+    EXPECT_EQ(index.field(4, DeviceField::QrPage), "p8\r");
 }
 
 TEST(DeviceIndex, EmptyAndZeroTerminatedReplies)
@@ -51,8 +56,11 @@ TEST(DeviceIndex, FieldsAreReplacedAndFoundById)
     DeviceIndex index = DeviceIndex::FromReply(line({"7", "a", "N7", "3", "5", "pw", "p"}) + "\r\n"
                                                + line({"8", "b", "N8", "3", "5", "pw", "p"}));
     index.setField(1, DeviceField::ChangesShown, "12");
+    index.setField(1, DeviceField::ViewPassword, "a\tb\r\nc"); // taken as it is, separators and all
     EXPECT_EQ(index.field(1, DeviceField::ChangesShown), "12");
+    EXPECT_EQ(index.field(1, DeviceField::ViewPassword), "a\tb\r\nc");
     EXPECT_EQ(index.field(1, DeviceField::Number), "N8");
+    EXPECT_EQ(index.match("n8"), QList<qsizetype>{1});
     EXPECT_EQ(index.field(0, DeviceField::ChangesShown), "5");
     EXPECT_EQ(index.findById("8"), 1);
     EXPECT_EQ(index.findById("08"), -1);

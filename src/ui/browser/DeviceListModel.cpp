@@ -4,7 +4,6 @@
 #include "text/Gbk.h"
 #include "text/TextToInteger.h"
 
-#include <numeric>
 
 namespace korvane {
 
@@ -14,21 +13,25 @@ DeviceListModel::DeviceListModel(const DeviceIndex& index, QObject* parent)
 
 void DeviceListModel::showAll()
 {
-    QList<qsizetype> rows(m_index.size());
-    std::iota(rows.begin(), rows.end(), qsizetype(0));
-    showRows(std::move(rows));
+    show({}, m_index.size());
 }
 
 void DeviceListModel::showRows(QList<qsizetype> rows)
 {
-    beginResetModel();
-    m_rows = std::move(rows);
-    endResetModel();
+    show(std::move(rows), 0);
 }
 
 void DeviceListModel::clear()
 {
-    showRows({});
+    show({}, 0);
+}
+
+void DeviceListModel::show(QList<qsizetype> rows, qsizetype allCount)
+{
+    beginResetModel();
+    m_rows = std::move(rows);
+    m_allCount = allCount;
+    endResetModel();
 }
 
 void DeviceListModel::setShowNames(bool showNames)
@@ -38,7 +41,7 @@ void DeviceListModel::setShowNames(bool showNames)
 
 qsizetype DeviceListModel::entryOf(int row) const
 {
-    const qsizetype entry = m_rows.value(row, -1);
+    const qsizetype entry = m_allCount > 0 ? (row >= 0 && row < m_allCount ? row : -1) : m_rows.value(row, -1);
     return entry < m_index.size() ? entry : -1;
 }
 
@@ -72,12 +75,12 @@ QString DeviceListModel::caption(int row) const
 
 int DeviceListModel::rowCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : int(m_rows.size());
+    return parent.isValid() ? 0 : int(m_allCount > 0 ? m_allCount : m_rows.size());
 }
 
 QVariant DeviceListModel::data(const QModelIndex& index, int role) const
 {
-    if (!index.isValid() || index.row() >= m_rows.size())
+    if (!index.isValid() || index.row() >= rowCount())
         return {};
     switch (role) {
     case Qt::DisplayRole:

@@ -9,8 +9,8 @@ namespace korvane {
 
 // The device list: one row per shown entry of the device index, in index order. The caption is
 // the number, or the name when names are shown; the item value (Qt::UserRole) is the deviceId
-// read as an integer. Captions are decoded only for the rows the view asks for, so a list of
-// 100,000 devices costs a vector of row numbers.
+// read as an integer. Captions are decoded only for the rows the view asks for; a list of every
+// entry keeps only their count, and a search result its entry numbers.
 class DeviceListModel : public QAbstractListModel
 {
     Q_OBJECT
@@ -20,7 +20,7 @@ public:
 
     explicit DeviceListModel(const DeviceIndex& index, QObject* parent = nullptr);
 
-    // Shows the given entries (all of them when `rows` is null).
+    // Shows every entry of the index, or the given ones.
     void showAll();
     void showRows(QList<qsizetype> rows);
     void clear();
@@ -39,8 +39,12 @@ public:
     QVariant data(const QModelIndex& index, int role) const override;
 
 private:
+    void show(QList<qsizetype> rows, qsizetype allCount);
+
     const DeviceIndex& m_index;
+    // The shown entries: the first m_allCount of the index when it is positive, else m_rows.
     QList<qsizetype> m_rows;
+    qsizetype m_allCount = 0;
     bool m_showNames = false;
     QIcon m_icon;
 };
