@@ -6,6 +6,7 @@
 #include "ClientUiFixture.h"
 #include "DemoLogin.h"
 #include "ServerProcess.h"
+#include "WindowShot.h"
 #include "ui/archive/ArchiveGridModel.h"
 #include "ui/archive/ArchiveGridView.h"
 #include "ui/archive/ArchiveWindow.h"
@@ -148,12 +149,7 @@ private slots:
         QCOMPARE(changed->text(3), original);
         QCOMPARE(changed->text(4), QStringLiteral(u"第一位保存人"));
         // With KORVANE_SHOT_DIR set (under a real display), the README's picture of the window.
-        if (const QString shots = qEnvironmentVariable("KORVANE_SHOT_DIR"); !shots.isEmpty()) {
-            window->raise();
-            window->activateWindow();
-            QTest::qWait(800);
-            QVERIFY(window->grab().save(shots + QStringLiteral("/history-window.png")));
-        }
+        QVERIFY(SaveWindowShot(window, QStringLiteral("history-window.png")));
 
         // Restoring the first version: a new version, and the editor shows it.
         versions->clearSelection();

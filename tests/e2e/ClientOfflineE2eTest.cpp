@@ -5,6 +5,7 @@
 #include "ClientUiFixture.h"
 #include "DemoLogin.h"
 #include "ServerProcess.h"
+#include "WindowShot.h"
 #include "base/RunDirectory.h"
 #include "offline/OfflineMode.h"
 #include "ui/archive/ArchiveGridModel.h"
@@ -55,16 +56,6 @@ class ClientOfflineE2eTest : public QObject
         ui.login->login();
     }
 
-    static void shoot(QWidget* widget, const QString& file)
-    {
-        // With KORVANE_SHOT_DIR set (under a real display), the README's pictures.
-        if (const QString shots = qEnvironmentVariable("KORVANE_SHOT_DIR"); !shots.isEmpty()) {
-            widget->raise();
-            widget->activateWindow();
-            QTest::qWait(800);
-            QVERIFY(widget->grab().save(shots + u'/' + file));
-        }
-    }
 
 private slots:
     void whatWasSeenOnlineIsReadOfflineAndTheClientComesBackByItself()
@@ -103,7 +94,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(node(main, QStringLiteral(u"锅炉车间")), 10000);
         main->findChild<QTreeWidget*>(QStringLiteral(u"树型框1"))->setCurrentItem(node(main, QStringLiteral(u"锅炉车间")));
         QTRY_COMPARE_WITH_TIMEOUT(list(main)->model()->rowCount(), 24, 10000);
-        shoot(main, QStringLiteral("offline-main-window.png"));
+        QVERIFY(SaveWindowShot(main, QStringLiteral("offline-main-window.png")));
 
         // The archive opened online opens from the cache, read-only: no save, no edit.
         QVERIFY(openFirstDevice(ui));
@@ -120,7 +111,7 @@ private slots:
         QCOMPARE(archive->recordCell(13, 1), responsible);
         QVERIFY(!archive->hasUnsavedChanges());
         QVERIFY(!archive->saveArchive());
-        shoot(archive, QStringLiteral("offline-archive.png"));
+        QVERIFY(SaveWindowShot(archive, QStringLiteral("offline-archive.png")));
 
         // A unit whose list was never received says so and shows nothing.
         const qsizetype boxes = ui.prompter.shown().size();

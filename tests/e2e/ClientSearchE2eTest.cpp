@@ -4,6 +4,7 @@
 #include "ClientUiFixture.h"
 #include "DemoLogin.h"
 #include "ServerProcess.h"
+#include "WindowShot.h"
 #include "ui/browser/DeviceListModel.h"
 #include "ui/browser/DeviceListPane.h"
 #include "ui/browser/MainWindow.h"
@@ -51,16 +52,6 @@ class ClientSearchE2eTest : public QObject
         return QTest::qWaitFor([&] { return window->statusText() != QStringLiteral(u"正在查找…"); }, 10000);
     }
 
-    static void shoot(QWidget* widget, const QString& file)
-    {
-        // With KORVANE_SHOT_DIR set (under a real display), the README's pictures.
-        if (const QString shots = qEnvironmentVariable("KORVANE_SHOT_DIR"); !shots.isEmpty()) {
-            widget->raise();
-            widget->activateWindow();
-            QTest::qWait(800);
-            QVERIFY(widget->grab().save(shots + u'/' + file));
-        }
-    }
 
 private slots:
     void anAdministratorLocatesADeviceOfAnotherDepartment()
@@ -76,7 +67,7 @@ private slots:
         QCOMPARE(hits->topLevelItem(0)->text(0), QStringLiteral("SB30002-05"));
         QCOMPARE(hits->topLevelItem(0)->text(2), QStringLiteral(u"五车间"));
         QCOMPARE(hits->topLevelItem(0)->text(3), QStringLiteral(u"生产二部"));
-        shoot(window, QStringLiteral("search-window.png"));
+        QVERIFY(SaveWindowShot(window, QStringLiteral("search-window.png")));
 
         // Enter on the hit: 五车间 becomes the tree's node and the device the list's choice.
         MainWindow* main = ui.windows->main();
@@ -88,7 +79,7 @@ private slots:
         const DeviceListModel* model = main->listPane()->model();
         QCOMPARE(model->rowCount(), 24);
         QCOMPARE(model->entry(main->listPane()->currentRow()).deviceNumber(), QByteArray("SB30002-05"));
-        shoot(main, QStringLiteral("search-located.png"));
+        QVERIFY(SaveWindowShot(main, QStringLiteral("search-located.png")));
 
         // Every device of the demo, a page at a time: 13 units of 24 devices.
         QVERIFY(find(window, QStringLiteral("SB")));
