@@ -17,10 +17,12 @@
 namespace {
 
 constexpr int kChangeRecords = 10000;
+// What the window shows of the change records without scrolling, and a little more.
+constexpr int kScreenful = 30;
 
-const QByteArray& archiveText()
+QByteArray makeArchiveText(int kChangeRecords)
 {
-    static const QByteArray text = [] {
+    {
         const auto g = [](const char16_t* s) { return korvane::gbk::encode(QStringView(s)); };
         QByteArray out;
         QList<QByteArray> names;
@@ -41,18 +43,23 @@ const QByteArray& archiveText()
                    + g(u"次") + '\t' + g(u"李明") + '\t' + g(u"王建国") + '\t';
         out += "[&0&]";
         return out;
-    }();
+    }
+}
+
+const QByteArray& archiveText()
+{
+    static const QByteArray text = makeArchiveText(kChangeRecords);
     return text;
 }
 
 struct LoadedWindow
 {
-    LoadedWindow()
+    explicit LoadedWindow(int records = kChangeRecords)
     {
         path = dir.filePath(QStringLiteral("archive.h"));
         QFile file(path);
         if (file.open(QIODevice::WriteOnly))
-            file.write(archiveText());
+            file.write(records == kChangeRecords ? archiveText() : makeArchiveText(records));
         client = std::make_unique<korvane::Client>(dir.path(), prompter);
         window = std::make_unique<korvane::ArchiveWindow>(client->archives, prompter);
         window->show();
@@ -68,7 +75,7 @@ struct LoadedWindow
 
 void BM_LoadIntoWindow(benchmark::State& state)
 {
-    LoadedWindow loaded;
+    LoadedWindow loaded(int(state.range(0)));
     for (auto _ : state) {
         loaded.window->loadArchive(loaded.path);
         // The first paint of all three grids: a single pass of the event loop paints only some
@@ -83,7 +90,7 @@ void BM_LoadIntoWindow(benchmark::State& state)
 // the rows that are visible.
 void BM_LoadWithoutPaint(benchmark::State& state)
 {
-    LoadedWindow loaded;
+    LoadedWindow loaded(int(state.range(0)));
     for (auto _ : state) {
         loaded.window->loadArchive(loaded.path);
         benchmark::DoNotOptimize(loaded.window->recordCell(0, 0));
@@ -118,8 +125,9 @@ void BM_ReadAndSplitLines(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_ReadAndSplitLines)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true);
-BENCHMARK(BM_LoadIntoWindow)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true);
-BENCHMARK(BM_LoadWithoutPaint)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true);
+// 10,000 change records, and a screenful: what the first paint costs beyond the rows in sight.
+BENCHMARK(BM_LoadIntoWindow)->Arg(kChangeRecords)->Arg(kScreenful)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true);
+BENCHMARK(BM_LoadWithoutPaint)->Arg(kChangeRecords)->Arg(kScreenful)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true);
 BENCHMARK(BM_ParseAlone)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true);
 
 int main(int argc, char** argv)
@@ -128,11 +136,18 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     return RunWithFigures(argc, argv, [](const FigureReporter& reporter) {
         const double floor = reporter.time("BM_ReadAndSplitLines");
-        const double load = reporter.time("BM_LoadIntoWindow");
+        const std::string big = "/" + std::to_string(kChangeRecords), screen = "/" + std::to_string(kScreenful);
+        const double load = reporter.time("BM_LoadIntoWindow" + big);
         PrintFigure("archive-load-10k", floor > 0 ? load / floor : 0.0, "<=", 2);
-        const double unpainted = reporter.time("BM_LoadWithoutPaint");
+        const double unpainted = reporter.time("BM_LoadWithoutPaint" + big);
         std::printf("note archive-load-10k without the first paint, against the same floor: %.3f\n",
                     floor > 0 ? unpainted / floor : 0.0);
+        const double screenPaint =
+            reporter.time("BM_LoadIntoWindow" + screen) - reporter.time("BM_LoadWithoutPaint" + screen);
+        std::printf("note the first paint after loading %d change records against the first paint after loading "
+                    "%d: %.3f (%.3f ms against %.3f ms)\n",
+                    kChangeRecords, kScreenful, screenPaint > 0 ? (load - unpainted) / screenPaint : 0.0,
+                    load - unpainted, screenPaint);
         const double parse = reporter.time("BM_ParseAlone");
         std::printf("note archive-load-10k against parsing alone: %.3f (the earlier figure, goal <= 5)\n",
                     parse > 0 ? load / parse : 0.0);

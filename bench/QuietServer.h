@@ -6,12 +6,21 @@
 #include <QStringList>
 
 // Starts the server executable `exe` with `arguments`, its info messages off, and returns the
-// port of its "listening on HOST:PORT" line; 0 when it did not start within a minute.
-inline quint16 StartQuietServer(QProcess& server, const QString& exe, const QStringList& arguments)
+// port of its "listening on HOST:PORT" line; 0 when it did not start within a minute. With a
+// `traceFile`, the server's trace of its thread (korvane.server.turns) and its other messages
+// go to that file.
+inline quint16 StartQuietServer(QProcess& server, const QString& exe, const QStringList& arguments,
+                                const QString& traceFile = QString())
 {
-    server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    QString rules = QStringLiteral("korvane.server*.info=false");
+    if (traceFile.isEmpty()) {
+        server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    } else {
+        server.setStandardErrorFile(traceFile);
+        rules += QStringLiteral(";korvane.server.turns.debug=true");
+    }
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("korvane.server*.info=false"));
+    environment.insert(QStringLiteral("QT_LOGGING_RULES"), rules);
     server.setProcessEnvironment(environment);
     server.start(exe, arguments);
     if (!server.waitForStarted() || !server.waitForReadyRead(60000))

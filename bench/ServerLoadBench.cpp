@@ -13,9 +13,15 @@
 // "--postgres ADDRESS" (an empty PostgreSQL database, e.g. of scripts/postgres.sh) runs the
 // same on two servers sharing that database, the sessions spread over both, as behind a load
 // balancer; scripts/bench.sh prints those figures beside the SQLite ones.
+//
+// "--trace" turns the servers' trace of their threads on (korvane.server.turns) and lays the
+// slowest requests of the single session and of the paced run beside it (SlowRequestTrace.h):
+// where their time went, in the kernel, the server's queue, its handler or this program.
 #include "BenchFigures.h"
 #include "EventLoopWait.h"
 #include "QuietServer.h"
+#include "SlowRequestTrace.h"
+#include "net/EpollEventDispatcher.h"
 #include "text/Gbk.h"
 #include "wire/BlockReader.h"
 #include "wire/PackedBlock.h"
@@ -57,6 +63,8 @@ struct Samples
     std::vector<double> latencies;
     qint64 requests = 0;
     bool counting = false;
+    bool tracing = false;
+    std::vector<TracedRequest> traced;
 
     double percentile(double p) const
     {
@@ -96,7 +104,11 @@ private:
     void send(const QByteArray& code, const QByteArray& payload)
     {
         m_sent.start();
+        m_sentNs = m_samples.tracing ? MonotonicNs() : 0;
         m_socket.write(korvane::Pack(code + payload));
+        // Out now, not when this program's event loop next gets to the socket's write
+        // notifier: behind 500 sessions that wait is this program's, not the server's.
+        m_socket.flush();
     }
 
     void schedule()
@@ -138,6 +150,8 @@ private:
                 if (m_samples.counting) {
                     m_samples.latencies.push_back(double(m_sent.nsecsElapsed()) / 1000.0);
                     ++m_samples.requests;
+                    if (m_samples.tracing)
+                        m_samples.traced.push_back({m_sentNs, MonotonicNs(), m_socket.localPort()});
                 }
                 schedule();
             }
@@ -150,6 +164,7 @@ private:
     QTcpSocket m_socket;
     korvane::BlockReader m_reader;
     QElapsedTimer m_sent;
+    qint64 m_sentNs = 0;
     QTimer m_timer;
     bool m_loggedIn = false;
     bool m_running = false;
@@ -164,12 +179,14 @@ struct RunResult
     double medianUs = 0;
     double p99Us = 0;
     double loginSeconds = 0;
+    std::vector<TracedRequest> traced; // with --trace
 };
 
 // Logs in `sessions` connections at once, then measures `seconds` of requests.
-RunResult runLoad(const std::vector<quint16>& ports, int sessions, int thinkMs, double seconds)
+RunResult runLoad(const std::vector<quint16>& ports, int sessions, int thinkMs, double seconds, bool trace)
 {
     Samples samples;
+    samples.tracing = trace;
     std::vector<std::unique_ptr<LoadSession>> all;
     QElapsedTimer login;
     login.start();
@@ -191,6 +208,7 @@ RunResult runLoad(const std::vector<quint16>& ports, int sessions, int thinkMs, 
     result.perSecond = double(samples.requests) / (double(measured.nsecsElapsed()) / 1e9);
     result.medianUs = samples.percentile(0.5);
     result.p99Us = samples.percentile(0.99);
+    result.traced = std::move(samples.traced);
     for (auto& s : all)
         s->stop();
     all.clear();
@@ -206,7 +224,7 @@ void print(const char* what, int sessions, const RunResult& r)
 }
 
 // Starts a server on `db`; returns its port.
-quint16 startServer(QProcess& server, const QString& exe, const QString& db)
+quint16 startServer(QProcess& server, const QString& exe, const QString& db, const QString& traceFile)
 {
     // Every session comes from this one address and logs in at once, as one account: lift the
     // limits per address, per account, before login and on queued password checks above the
@@ -217,7 +235,8 @@ quint16 startServer(QProcess& server, const QString& exe, const QString& db)
          QStringLiteral("--max-per-address"), QStringLiteral("1000"), QStringLiteral("--max-before-login"),
          QStringLiteral("1000"), QStringLiteral("--max-queued-checks"), QStringLiteral("1000"),
          QStringLiteral("--max-queued-checks-per-address"), QStringLiteral("1000"),
-         QStringLiteral("--max-sessions-per-account"), QStringLiteral("1000")});
+         QStringLiteral("--max-sessions-per-account"), QStringLiteral("1000")},
+        traceFile);
     if (port == 0)
         fail("the server did not start");
     return port;
@@ -227,6 +246,10 @@ quint16 startServer(QProcess& server, const QString& exe, const QString& db)
 
 int main(int argc, char** argv)
 {
+    // 500 sessions in this one thread: the server's epoll dispatcher keeps this program's own
+    // turns as cheap as the server's, so its latency is not measured as the server's.
+    if (auto dispatcher = std::make_unique<korvane::server::EpollEventDispatcher>(); dispatcher->isValid())
+        QCoreApplication::setEventDispatcher(dispatcher.release());
     QCoreApplication app(argc, argv);
     QTemporaryDir dir;
     const QString exe = QStringLiteral(KORVANE_SERVER_EXECUTABLE);
@@ -234,6 +257,8 @@ int main(int argc, char** argv)
     const qsizetype postgresAt = arguments.indexOf(QStringLiteral("--postgres"));
     const QString postgres = postgresAt > 0 ? arguments.value(postgresAt + 1) : QString();
     const QString db = postgres.isEmpty() ? dir.filePath(QStringLiteral("load.db")) : postgres;
+    const bool trace = arguments.contains(QStringLiteral("--trace"));
+    QStringList traceFiles;
     if (QProcess::execute(exe, {QStringLiteral("--db"), db, QStringLiteral("demo")}) != 0)
         fail("cannot make the demo database");
     // SQLite: one server. PostgreSQL: two on the one database.
@@ -241,7 +266,9 @@ int main(int argc, char** argv)
     std::vector<quint16> ports;
     for (int i = 0; i < (postgres.isEmpty() ? 1 : 2); ++i) {
         servers.push_back(std::make_unique<QProcess>());
-        ports.push_back(startServer(*servers.back(), exe, db));
+        if (trace)
+            traceFiles.append(dir.filePath(QStringLiteral("trace-%1.log").arg(i)));
+        ports.push_back(startServer(*servers.back(), exe, db, trace ? traceFiles.last() : QString()));
     }
     const std::string figure = postgres.isEmpty() ? "" : "pg2-";
     const char* closed = postgres.isEmpty() ? "closed" : "pg2 closed";
@@ -249,17 +276,26 @@ int main(int argc, char** argv)
     std::printf("database: %s, %zu server(s)\n", postgres.isEmpty() ? "SQLite" : "PostgreSQL", servers.size());
 
     constexpr double kSeconds = 5.0;
-    const RunResult one = runLoad(ports, 1, 0, kSeconds);
+    const RunResult one = runLoad(ports, 1, 0, kSeconds, trace);
     print(closed, 1, one);
-    const RunResult fifty = runLoad(ports, 50, 0, kSeconds);
+    const RunResult fifty = runLoad(ports, 50, 0, kSeconds, trace);
     print(closed, 50, fifty);
-    const RunResult many = runLoad(ports, 500, 0, kSeconds);
+    const RunResult many = runLoad(ports, 500, 0, kSeconds, trace);
     print(closed, 500, many);
     // Paced: 500 sessions offering half of what one session achieved alone.
     const int thinkMs = std::max(1, int(500.0 / (one.perSecond / 2.0) * 1000.0));
-    const RunResult paced = runLoad(ports, 500, thinkMs, kSeconds);
+    const RunResult paced = runLoad(ports, 500, thinkMs, kSeconds, trace);
     print(pacedName, 500, paced);
     std::printf("note paced run: each session waits 0..%d ms between requests\n", 2 * thinkMs);
+    if (trace) {
+        SlowRequestTrace servers;
+        for (const QString& file : traceFiles)
+            servers.read(file);
+        std::printf("== the single session's slowest 1%% against the servers' trace\n");
+        servers.report(one.traced, one.p99Us);
+        std::printf("== the paced run's slowest 1%% against the servers' trace\n");
+        servers.report(paced.traced, paced.p99Us);
+    }
 
     PrintFigure((figure + "server-load-500-vs-1").c_str(), one.perSecond > 0 ? many.perSecond / one.perSecond : 0.0,
                 ">=", 0.8);

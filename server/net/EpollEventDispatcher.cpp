@@ -1,6 +1,7 @@
 #include "net/EpollEventDispatcher.h"
 
 #include "net/NetworkLog.h"
+#include "net/TurnTrace.h"
 
 #include <QCoreApplication>
 #include <QSocketNotifier>
@@ -57,6 +58,8 @@ EpollEventDispatcher::~EpollEventDispatcher()
 
 bool EpollEventDispatcher::processEvents(QEventLoop::ProcessEventsFlags flags)
 {
+    const bool tracing = lcTurns().isDebugEnabled();
+    const qint64 began = tracing ? MonotonicNs() : 0;
     m_interrupted.store(false);
     emit awake();
     QCoreApplication::sendPostedEvents();
@@ -72,11 +75,17 @@ bool EpollEventDispatcher::processEvents(QEventLoop::ProcessEventsFlags flags)
     int timeoutMs = 0;
     if (mayWait && !(sockets && m_alwaysReady > 0))
         timeoutMs = timers ? m_timers.waitMs(TimerQueue::Clock::now()) : -1;
+    const qint64 waiting = tracing ? MonotonicNs() : 0;
     int handled = wait(sockets, timeoutMs);
+    const qint64 woke = tracing ? MonotonicNs() : 0;
     if (sockets)
         handled += activateReady();
     if (timers)
         handled += m_timers.fire(TimerQueue::Clock::now());
+    if (tracing && handled > 0) {
+        qCDebug(lcTurns).noquote().nospace() << "turn " << began << ' ' << waiting - began << ' ' << woke - waiting
+                                             << ' ' << MonotonicNs() - woke << ' ' << handled;
+    }
     return handled > 0;
 }
 

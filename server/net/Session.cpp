@@ -3,6 +3,7 @@
 #include "net/NetworkLog.h"
 #include "net/ReplyBudget.h"
 #include "net/Router.h"
+#include "net/TurnTrace.h"
 #include "net/WireLog.h"
 #include "text/Gbk.h"
 #include "wire/MessageCodes.h"
@@ -279,7 +280,17 @@ void Session::dispatch(const QByteArray& bytes)
         notice(NoticeIcon::Stop, u"请先登录");
         return;
     }
+    if (!lcTurns().isDebugEnabled()) {
+        route->handler(*this, payload);
+        return;
+    }
+    const quint16 port = m_socket->peerPort();
+    const qint64 began = MonotonicNs();
+    const qint64 cpu = ThreadCpuNs();
     route->handler(*this, payload);
+    const qint64 took = MonotonicNs() - began;
+    qCDebug(lcTurns).noquote().nospace() << "message " << began << ' ' << took << ' ' << ThreadCpuNs() - cpu << ' '
+                                         << port << ' ' << code.toByteArray().toHex();
 }
 
 void Session::onDisconnected()

@@ -45,6 +45,7 @@ bool Database::IsPostgresAddress(const QString& location)
 
 Database::~Database()
 {
+    m_reused.clear(); // before the connection goes
     {
         QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
         if (db.isOpen())
@@ -267,6 +268,7 @@ bool Database::reopenIfLost() const
         return false;
     }
     qCWarning(lcStore) << "the connection to the database was lost and is open again";
+    ++m_generation; // statements prepared on the lost connection belong to it
     return true;
 }
 
@@ -285,6 +287,19 @@ QSqlQuery Database::prepare(const QString& sql) const
         qCWarning(lcStore) << "cannot prepare" << sql << query.lastError().text();
     }
     return query;
+}
+
+Database::ReusedQuery Database::reuse(const QString& sql) const
+{
+    reopenIfLost();
+    Reused& kept = m_reused[sql];
+    if (!kept.query || kept.generation != m_generation) {
+        kept.query = prepare(sql);
+        // One that could not be prepared (the database is away) runs to an error now and is
+        // prepared again next time.
+        kept.generation = kept.query->lastError().isValid() ? -1 : m_generation;
+    }
+    return ReusedQuery(*kept.query);
 }
 
 QSqlQuery Database::prepareInsert(const QString& sql) const

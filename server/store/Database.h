@@ -1,11 +1,14 @@
 #pragma once
 
 #include <QElapsedTimer>
+#include <QHashFunctions>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
 
 #include <memory>
+#include <optional>
+#include <unordered_map>
 
 namespace korvane::server {
 
@@ -45,6 +48,25 @@ public:
     // A prepared statement on this connection.
     QSqlQuery prepare(const QString& sql) const;
 
+    // A statement prepared once on this connection and used again by every later call with the
+    // same text: parsing and planning are most of a short lookup's cost. The guard it comes in
+    // resets the statement when it goes, so that no read stays open (an open read would hold
+    // this connection to an old snapshot of the database). Bind anew for every use; do not
+    // reuse a text while an earlier guard of the same text is still alive.
+    class ReusedQuery
+    {
+    public:
+        explicit ReusedQuery(QSqlQuery& query) : m_query(query) {}
+        ~ReusedQuery() { m_query.finish(); }
+        ReusedQuery(const ReusedQuery&) = delete;
+        ReusedQuery& operator=(const ReusedQuery&) = delete;
+        QSqlQuery& operator*() { return m_query; }
+        QSqlQuery* operator->() { return &m_query; }
+
+    private:
+        QSqlQuery& m_query;
+    };
+    ReusedQuery reuse(const QString& sql) const;
     // A prepared INSERT into a table with an `id` row key, whose new id insertedId() gives after
     // run(). PostgreSQL returns it from the statement; SQLite tells the last row id.
     QSqlQuery prepareInsert(const QString& sql) const;
@@ -83,6 +105,20 @@ private:
     mutable int m_transactionDepth = 0;       // open Transaction objects
     mutable bool m_transactionFailed = false; // an inner one ended without commit
     mutable QElapsedTimer m_lastReopen;
+    // Statements prepared for reuse, by their text, each with the opening of the connection it
+    // was prepared on (counted up when a lost connection is opened again). The map keeps each
+    // statement in its place while others are added.
+    struct Reused
+    {
+        std::optional<QSqlQuery> query;
+        int generation = -1;
+    };
+    struct TextHash
+    {
+        size_t operator()(const QString& text) const { return qHash(text); }
+    };
+    mutable std::unordered_map<QString, Reused, TextHash> m_reused;
+    mutable int m_generation = 0;
 };
 
 // A write transaction: begun on construction, rolled back on destruction unless committed.

@@ -48,11 +48,13 @@ DeviceStore::DeviceStore(const Database& db, Clock clock) : m_db(db), m_clock(st
 
 std::optional<DeviceRecord> DeviceStore::find(qint64 id) const
 {
-    QSqlQuery q = m_db.prepare(QStringLiteral("SELECT %1 FROM devices d WHERE d.id = ?").arg(kColumns));
-    q.addBindValue(id);
-    if (!Database::run(q) || !q.next())
+    // Asked for with nearly every request about a device.
+    static const QString sql = QStringLiteral("SELECT %1 FROM devices d WHERE d.id = ?").arg(kColumns);
+    Database::ReusedQuery q = m_db.reuse(sql);
+    q->addBindValue(id);
+    if (!Database::run(*q) || !q->next())
         return std::nullopt;
-    return readDevice(q);
+    return readDevice(*q);
 }
 
 std::optional<DeviceRecord> DeviceStore::findByNumber(QByteArrayView number) const
@@ -153,11 +155,12 @@ std::optional<ArchiveRecord> DeviceStore::archive(qint64 id) const
 
 QByteArray DeviceStore::archiveDigest(qint64 id) const
 {
-    QSqlQuery q = m_db.prepare(QStringLiteral("SELECT digest FROM archives WHERE device_id = ?"));
-    q.addBindValue(id);
-    if (!Database::run(q) || !q.next())
+    // Asked for whenever a client opens an archive.
+    Database::ReusedQuery q = m_db.reuse(QStringLiteral("SELECT digest FROM archives WHERE device_id = ?"));
+    q->addBindValue(id);
+    if (!Database::run(*q) || !q->next())
         return DigestText({}); // a device without an archive has an empty file
-    return q.value(0).toByteArray();
+    return q->value(0).toByteArray();
 }
 
 // The current archive and, unless it is unchanged, a new version holding it with the device's

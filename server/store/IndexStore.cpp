@@ -75,16 +75,17 @@ bool SqliteLines(sqlite3* db, const char* sql, int node, QByteArray& text)
 
 QList<IndexPart> IndexStore::parts(int node) const
 {
-    QSqlQuery q = m_db.prepare(QStringLiteral("SELECT n.value, COALESCE(v.version, 0) FROM org_nodes n"
-                                              " LEFT JOIN index_versions v ON v.node = n.value"
-                                              " WHERE n.value = ? OR n.parent = ?"
-                                              " ORDER BY n.parent IS NOT NULL, n.position, n.value"));
-    q.addBindValue(node);
-    q.addBindValue(node);
+    // Asked for with every device index a client asks for.
+    Database::ReusedQuery q = m_db.reuse(QStringLiteral("SELECT n.value, COALESCE(v.version, 0) FROM org_nodes n"
+                                                        " LEFT JOIN index_versions v ON v.node = n.value"
+                                                        " WHERE n.value = ? OR n.parent = ?"
+                                                        " ORDER BY n.parent IS NOT NULL, n.position, n.value"));
+    q->addBindValue(node);
+    q->addBindValue(node);
     QList<IndexPart> parts;
-    if (Database::run(q)) {
-        while (q.next())
-            parts.append({q.value(0).toInt(), q.value(1).toLongLong()});
+    if (Database::run(*q)) {
+        while (q->next())
+            parts.append({q->value(0).toInt(), q->value(1).toLongLong()});
     }
     return parts;
 }

@@ -79,6 +79,42 @@ TEST_F(Store, ArchivesAndTextsComeBackByteForByte)
     EXPECT_EQ(again.find(*id)->componentsShown, QByteArray("1"));
 }
 
+// The lookups asked for with nearly every request keep their prepared statements. A kept
+// statement must never hold its connection to an old snapshot: what another connection (another
+// server, an admin command) commits shows in the next lookup, also after a lookup inside a
+// transaction that was rolled back, and the kept statements run again with new values.
+TEST_F(Store, ReusedLookupsSeeWhatAnotherConnectionCommitted)
+{
+    OrgStore org(*db);
+    DeviceStore devices(*db);
+    ASSERT_TRUE(org.add(OrgNode{10000, g(u"部门"), 0, 0}));
+    ASSERT_TRUE(org.add(OrgNode{10001, g(u"班组"), 10000, 0}));
+    const auto first = devices.add({0, 10001, g(u"水泵"), "SB-1", {}, {}, {}, "sb-1"}, "one");
+    const auto second = devices.add({0, 10001, g(u"风机"), "SB-2", {}, {}, {}, "sb-2"}, "two");
+    ASSERT_TRUE(first && second);
+    EXPECT_EQ(devices.find(*first)->number, QByteArray("SB-1"));
+    EXPECT_EQ(devices.find(*second)->number, QByteArray("SB-2"));
+    EXPECT_EQ(devices.archiveDigest(*first), korvane::DigestText("one"));
+
+    QString error;
+    const std::unique_ptr<Database> other = Database::open(path(), &error);
+    ASSERT_TRUE(other) << error.toStdString();
+    DeviceStore elsewhere(*other);
+    ASSERT_TRUE(elsewhere.saveArchive(*first, "changed", ShownFields{"3", "4", ""}, "admin01"));
+    EXPECT_EQ(devices.archiveDigest(*first), korvane::DigestText("changed"));
+    EXPECT_EQ(devices.find(*first)->componentsShown, QByteArray("3"));
+
+    {
+        Transaction undone(*db);
+        ASSERT_TRUE(undone.active());
+        EXPECT_EQ(devices.find(*second)->componentsShown, QByteArray());
+    }
+    ASSERT_TRUE(elsewhere.saveArchive(*second, "again", ShownFields{"5", "6", ""}, "admin01"));
+    EXPECT_EQ(devices.find(*second)->componentsShown, QByteArray("5"));
+    EXPECT_EQ(devices.archiveDigest(*second), korvane::DigestText("again"));
+    EXPECT_FALSE(devices.find(*second + 100).has_value());
+}
+
 TEST_F(Store, DemoSeedMakesTheDemoOrganizationOnce)
 {
     QString error;

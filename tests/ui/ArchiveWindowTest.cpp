@@ -5,6 +5,7 @@
 #include "wire/MessageCodes.h"
 
 #include <QHeaderView>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -78,6 +79,48 @@ private slots:
             QCOMPARE(label->text(), text);
         if (auto* pushButton = qobject_cast<QPushButton*>(control))
             QCOMPARE(pushButton->text(), text);
+    }
+
+    // Each caption word ends right before its box whatever the width of the font's blanks
+    // (under Wine's Chinese font the blanks are narrower, and a caption spaced by blanks
+    // drifted off its box); no caption ink lies under a box.
+    void captionWordsEndBeforeTheirBoxes_data()
+    {
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QList<int>>("boxes"); // the names' numbers of the boxes after its words
+        QTest::addColumn<qreal>("blankShift"); // added to the width of every blank, in pixels
+        for (qreal shift : {-3.0, 0.0, 6.0}) {
+            const QByteArray tag = QByteArray::number(shift);
+            QTest::newRow("components " + tag) << u"透明标签3"_qs << QList<int>{1, 3} << shift;
+            QTest::newRow("changes " + tag) << u"透明标签2"_qs << QList<int>{2} << shift;
+        }
+    }
+    void captionWordsEndBeforeTheirBoxes()
+    {
+        QFETCH(QString, caption);
+        QFETCH(QList<int>, boxes);
+        QFETCH(qreal, blankShift);
+        auto* label = m_ui->find<QLabel>(caption);
+        QVERIFY(label);
+        QFont font = label->font();
+        font.setWordSpacing(blankShift);
+        label->setFont(font);
+        QImage ink(label->size(), QImage::Format_ARGB32);
+        ink.fill(Qt::transparent);
+        label->render(&ink, QPoint(), QRegion(), QWidget::DrawChildren);
+        const auto inkIn = [&](int from, int to) {
+            for (int x = std::max(0, from); x < std::min(to, ink.width()); ++x)
+                for (int y = 0; y < ink.height(); ++y)
+                    if (qAlpha(ink.pixel(x, y)) > 64)
+                        return true;
+            return false;
+        };
+        for (int n : boxes) {
+            QLineEdit* box = edit(n);
+            const int boxLeft = box->x() - label->x();
+            QVERIFY2(!inkIn(boxLeft, boxLeft + box->width()), qPrintable(u"ink under 编辑框"_qs + QString::number(n)));
+            QVERIFY2(inkIn(boxLeft - 6, boxLeft), qPrintable(u"no word right before 编辑框"_qs + QString::number(n)));
+        }
     }
 
     void resizingFollowsTheLayoutAndNeverGoesBelowTheForm()

@@ -13,6 +13,7 @@
 #include "ui/archive/TableRowEditor.h"
 #include "widgets/DesignPlace.h"
 #include "widgets/ScreenFit.h"
+#include "widgets/SpacedCaption.h"
 #include "wire/ArchiveText.h"
 #include "wire/Permissions.h"
 
@@ -64,14 +65,17 @@ ArchiveWindow::~ArchiveWindow() = default;
 void ArchiveWindow::buildControls()
 {
     m_recordTitle = placeControl(new QLabel(QStringLiteral(u"设备档案"), this), "透明标签1", 2, 7, 62, 16);
-    m_componentsTitle =
-        placeControl(new QLabel(QStringLiteral(u"主要部件      扫码可视数量：               查看密码："), this),
-                     "透明标签3", 301, 7, 320, 22);
-    m_changesTitle =
-        placeControl(new QLabel(QStringLiteral(u"变更记录      扫码可视数量："), this), "透明标签2", 301, 332, 171, 22);
-    m_componentsShownEdit = placeControl(new QLineEdit(this), "编辑框1", 472, 2, 32, 24);
-    m_viewPasswordEdit = placeControl(new QLineEdit(this), "编辑框3", 616, 2, 72, 24);
-    m_changesShownEdit = placeControl(new QLineEdit(this), "编辑框2", 472, 328, 32, 24);
+    // Each caption word stands right before its box, whatever the width of the font's blanks.
+    constexpr int kComponentsX = 301, kShownEditX = 472, kPasswordEditX = 616;
+    m_componentsTitle = placeControl(new SpacedCaption(QStringLiteral(u"主要部件      扫码可视数量：               查看密码："),
+                                                       {kShownEditX - kComponentsX, kPasswordEditX - kComponentsX}, this),
+                                     "透明标签3", kComponentsX, 7, 320, 22);
+    m_changesTitle = placeControl(new SpacedCaption(QStringLiteral(u"变更记录      扫码可视数量："),
+                                                    {kShownEditX - kComponentsX}, this),
+                                  "透明标签2", kComponentsX, 332, 171, 22);
+    m_componentsShownEdit = placeControl(new QLineEdit(this), "编辑框1", kShownEditX, 2, 32, 24);
+    m_viewPasswordEdit = placeControl(new QLineEdit(this), "编辑框3", kPasswordEditX, 2, 72, 24);
+    m_changesShownEdit = placeControl(new QLineEdit(this), "编辑框2", kShownEditX, 328, 32, 24);
     m_viewPasswordEdit->setEchoMode(QLineEdit::PasswordEchoOnEdit);
     for (QLineEdit* edit : {m_componentsShownEdit, m_viewPasswordEdit, m_changesShownEdit})
         edit->setValidator(new ArchiveTextValidator(edit));

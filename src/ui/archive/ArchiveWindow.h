@@ -21,6 +21,7 @@ class ArchiveGridView;
 class ArchiveService;
 class CellGrid;
 class Prompter;
+class SpacedCaption;
 class TableRowEditor;
 
 // The archive editor of one device: the archive record, the main components and the change
@@ -100,8 +101,8 @@ private:
     bool m_modified = false;
 
     QLabel* m_recordTitle = nullptr;            // 透明标签1
-    QLabel* m_componentsTitle = nullptr;        // 透明标签3
-    QLabel* m_changesTitle = nullptr;           // 透明标签2
+    SpacedCaption* m_componentsTitle = nullptr; // 透明标签3
+    SpacedCaption* m_changesTitle = nullptr;    // 透明标签2
     QLineEdit* m_componentsShownEdit = nullptr; // 编辑框1
     QLineEdit* m_changesShownEdit = nullptr;    // 编辑框2
     QLineEdit* m_viewPasswordEdit = nullptr;    // 编辑框3
