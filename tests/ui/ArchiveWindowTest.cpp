@@ -118,8 +118,10 @@ private slots:
         for (int n : boxes) {
             QLineEdit* box = edit(n);
             const int boxLeft = box->x() - label->x();
+            // A full-width colon inks only the left half of its cell: the word ends within
+            // 16 pixels of its box, not a blank-run further left.
             QVERIFY2(!inkIn(boxLeft, boxLeft + box->width()), qPrintable(u"ink under 编辑框"_qs + QString::number(n)));
-            QVERIFY2(inkIn(boxLeft - 6, boxLeft), qPrintable(u"no word right before 编辑框"_qs + QString::number(n)));
+            QVERIFY2(inkIn(boxLeft - 16, boxLeft), qPrintable(u"no word right before 编辑框"_qs + QString::number(n)));
         }
     }
 
