@@ -293,13 +293,27 @@ Database::ReusedQuery Database::reuse(const QString& sql) const
 {
     reopenIfLost();
     Reused& kept = m_reused[sql];
-    if (!kept.query || kept.generation != m_generation) {
+    // Prepared again after a failed use too: it may have failed with the connection under it.
+    if (!kept.query || kept.generation != m_generation || kept.query->lastError().isValid()) {
         kept.query = prepare(sql);
         // One that could not be prepared (the database is away) runs to an error now and is
         // prepared again next time.
         kept.generation = kept.query->lastError().isValid() ? -1 : m_generation;
     }
-    return ReusedQuery(*kept.query);
+    return ReusedQuery(*this, *kept.query);
+}
+
+bool Database::ReusedQuery::run()
+{
+    if (m_query.exec())
+        return true;
+    if (m_db.reopenIfLost()) {
+        const QVariantList values = m_query.boundValues();
+        m_query = m_db.prepare(m_query.lastQuery());
+        for (const QVariant& value : values)
+            m_query.addBindValue(value);
+    }
+    return Database::run(m_query);
 }
 
 QSqlQuery Database::prepareInsert(const QString& sql) const

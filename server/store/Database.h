@@ -56,14 +56,19 @@ public:
     class ReusedQuery
     {
     public:
-        explicit ReusedQuery(QSqlQuery& query) : m_query(query) {}
+        ReusedQuery(const Database& db, QSqlQuery& query) : m_db(db), m_query(query) {}
         ~ReusedQuery() { m_query.finish(); }
         ReusedQuery(const ReusedQuery&) = delete;
         ReusedQuery& operator=(const ReusedQuery&) = delete;
         QSqlQuery& operator*() { return m_query; }
         QSqlQuery* operator->() { return &m_query; }
+        // Executes it with the values bound; logs the error and returns false on failure. A
+        // statement kept from before a lost connection fails first: then, outside a
+        // transaction, it is prepared on the connection opened again and runs once more.
+        bool run();
 
     private:
+        const Database& m_db;
         QSqlQuery& m_query;
     };
     ReusedQuery reuse(const QString& sql) const;

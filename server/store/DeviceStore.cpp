@@ -52,7 +52,7 @@ std::optional<DeviceRecord> DeviceStore::find(qint64 id) const
     static const QString sql = QStringLiteral("SELECT %1 FROM devices d WHERE d.id = ?").arg(kColumns);
     Database::ReusedQuery q = m_db.reuse(sql);
     q->addBindValue(id);
-    if (!Database::run(*q) || !q->next())
+    if (!q.run() || !q->next())
         return std::nullopt;
     return readDevice(*q);
 }
@@ -158,7 +158,7 @@ QByteArray DeviceStore::archiveDigest(qint64 id) const
     // Asked for whenever a client opens an archive.
     Database::ReusedQuery q = m_db.reuse(QStringLiteral("SELECT digest FROM archives WHERE device_id = ?"));
     q->addBindValue(id);
-    if (!Database::run(*q) || !q->next())
+    if (!q.run() || !q->next())
         return DigestText({}); // a device without an archive has an empty file
     return q->value(0).toByteArray();
 }

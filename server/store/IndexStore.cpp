@@ -83,7 +83,7 @@ QList<IndexPart> IndexStore::parts(int node) const
     q->addBindValue(node);
     q->addBindValue(node);
     QList<IndexPart> parts;
-    if (Database::run(*q)) {
+    if (q.run()) {
         while (q->next())
             parts.append({q->value(0).toInt(), q->value(1).toLongLong()});
     }

@@ -4,7 +4,9 @@
 #include "TestText.h"
 #include "store/ChangeFeed.h"
 #include "store/Database.h"
+#include "store/DeviceStore.h"
 #include "store/OrgStore.h"
+#include "text/DigestText.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -75,6 +77,23 @@ TEST_F(LostConnection, TheNextStatementRunsOnANewConnection)
     endTheConnection();
     EXPECT_TRUE(org.add(OrgNode{10001, g(u"部门二"), 0, 0})) << "a write in a transaction of its own";
     EXPECT_EQ(org.count(), 2);
+}
+
+// A lookup that keeps its prepared statement was prepared on the connection that is gone: it is
+// prepared again on the new one and answers in the same call.
+TEST_F(LostConnection, AKeptStatementRunsOnTheNewConnection)
+{
+    OrgStore org(*db);
+    DeviceStore devices(*db);
+    ASSERT_TRUE(org.add(OrgNode{10000, g(u"部门"), 0, 0}));
+    const auto id = devices.add({0, 10000, g(u"水泵"), "SB-1", {}, {}, {}, "sb-1"}, "one");
+    ASSERT_TRUE(id);
+    ASSERT_TRUE(devices.find(*id)) << "the statement is kept from here on";
+    endTheConnection();
+    const auto found = devices.find(*id);
+    ASSERT_TRUE(found) << "a lookup after the loss";
+    EXPECT_EQ(found->number, QByteArray("SB-1"));
+    EXPECT_EQ(devices.archiveDigest(*id), korvane::DigestText("one"));
 }
 
 TEST_F(LostConnection, ATransactionCutShortWritesNothing)
