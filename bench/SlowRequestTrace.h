@@ -11,22 +11,18 @@
 // "before" is split again by the turn of the server's event loop that handled it: either the
 // server was asleep in the kernel when the request was sent and woke late (the machine did not
 // run it), or it was busy with other work (it queued behind that work).
+#include "net/TurnTrace.h"
+
 #include <QFile>
 #include <QList>
 
 #include <algorithm>
 #include <cstdio>
-#include <ctime>
 #include <map>
 #include <vector>
 
-// The monotonic clock the server's trace uses, in nanoseconds.
-inline qint64 MonotonicNs()
-{
-    timespec now{};
-    ::clock_gettime(CLOCK_MONOTONIC, &now);
-    return qint64(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
-}
+// The requests' times are taken with the clock of the server's trace (MonotonicNs).
+using korvane::server::MonotonicNs;
 
 struct TracedRequest
 {
