@@ -142,8 +142,8 @@ IndexMemory MeasureIndexMemory()
     RecordingNavigator navigator;
     auto client = std::make_unique<korvane::Client>(dir.path(), prompter);
     auto window = std::make_unique<korvane::MainWindow>(
-        korvane::MainWindowFeatures{client->browser, client->account, client->options, client->versionCheck,
-                                    client->share, client->labels},
+        korvane::MainWindowFeatures{client->browser, client->search, client->account, client->options,
+                                    client->versionCheck, client->share, client->labels, client->offline},
         navigator, prompter);
     window->show();
 
@@ -193,7 +193,7 @@ int main(int argc, char** argv)
         if (scan > 0)
             PrintFigure("search-keystroke-100k", r.time("BM_SearchKeystroke") / scan, "<=", 5);
         if (memory.replyBytes > 0)
-            PrintFigure("client-index-bytes-per-reply-byte", (memory.after - memory.before) / memory.replyBytes, "<=",
-                        2);
+            PrintFigure("client-index-bytes-per-reply-byte", (memory.after - memory.before) / memory.replyBytes,
+                        "<=", 2);
     });
 }

@@ -37,9 +37,13 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
+#include <sched.h>
+#include <sys/prctl.h>
 #include <vector>
 
 namespace {
@@ -61,16 +65,18 @@ struct Codes
 struct Samples
 {
     std::vector<double> latencies;
+    std::vector<double> lateness; // of paced sends after their due time, in microseconds
     qint64 requests = 0;
     bool counting = false;
     bool tracing = false;
     std::vector<TracedRequest> traced;
 
-    double percentile(double p) const
+    double percentile(double p) const { return percentile(latencies, p); }
+    static double percentile(const std::vector<double>& values, double p)
     {
-        if (latencies.empty())
+        if (values.empty())
             return 0.0;
-        std::vector<double> sorted = latencies;
+        std::vector<double> sorted = values;
         const auto at = std::min(sorted.size() - 1, std::size_t(p * double(sorted.size())));
         std::nth_element(sorted.begin(), sorted.begin() + std::ptrdiff_t(at), sorted.end());
         return sorted[at];
@@ -119,7 +125,10 @@ private:
             sendNext();
             return;
         }
-        m_timer.start(int(QRandomGenerator::global()->bounded(2 * m_thinkMs + 1)));
+        const int ms = int(QRandomGenerator::global()->bounded(2 * m_thinkMs + 1));
+        m_due.start();
+        m_dueNs = qint64(ms) * 1000000;
+        m_timer.start(ms);
     }
 
     void sendNext()
@@ -127,6 +136,8 @@ private:
         if (!m_running)
             return;
         m_waiting = true;
+        if (m_samples.counting && m_thinkMs > 0)
+            m_samples.lateness.push_back(double(m_due.nsecsElapsed() - m_dueNs) / 1000.0);
         m_askIndex = !m_askIndex;
         if (m_askIndex)
             send(m_codes.index, "10001");
@@ -165,6 +176,8 @@ private:
     korvane::BlockReader m_reader;
     QElapsedTimer m_sent;
     qint64 m_sentNs = 0;
+    QElapsedTimer m_due; // since the think time began
+    qint64 m_dueNs = 0;  // the think time
     QTimer m_timer;
     bool m_loggedIn = false;
     bool m_running = false;
@@ -179,6 +192,8 @@ struct RunResult
     double medianUs = 0;
     double p99Us = 0;
     double loginSeconds = 0;
+    double lateMedianUs = 0; // paced: how late this program sent
+    double lateP99Us = 0;
     std::vector<TracedRequest> traced; // with --trace
 };
 
@@ -208,6 +223,8 @@ RunResult runLoad(const std::vector<quint16>& ports, int sessions, int thinkMs, 
     result.perSecond = double(samples.requests) / (double(measured.nsecsElapsed()) / 1e9);
     result.medianUs = samples.percentile(0.5);
     result.p99Us = samples.percentile(0.99);
+    result.lateMedianUs = Samples::percentile(samples.lateness, 0.5);
+    result.lateP99Us = Samples::percentile(samples.lateness, 0.99);
     result.traced = std::move(samples.traced);
     for (auto& s : all)
         s->stop();
@@ -242,6 +259,24 @@ quint16 startServer(QProcess& server, const QString& exe, const QString& db, con
     return port;
 }
 
+// The sessions stand for people at desks on other machines. Here they share the servers' two
+// cores, and the kernel let this program's thread, woken by a reply, preempt the server's thread
+// that had just written it (the server's trace showed its thread off the processor for
+// milliseconds inside one message while the processors were three quarters idle; the
+// scheduler's record showed some 3,400 such preemptions in one paced run, nearly all by this
+// program): the server then waited for this program's whole turn. As a batch thread this one
+// never preempts at wake-up; the servers, started before, keep the normal policy. Its think
+// times end when they are due, not up to the kernel's default slack of 50 us later, which lets
+// timers due close together fire together.
+void StopPreemptingTheServers()
+{
+    const sched_param none = {};
+    if (::sched_setscheduler(0, SCHED_BATCH, &none) != 0)
+        std::fprintf(stderr, "bench_server_load: not a batch thread (%s); its wake-ups may preempt the servers\n",
+                     std::strerror(errno));
+    ::prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -270,6 +305,7 @@ int main(int argc, char** argv)
             traceFiles.append(dir.filePath(QStringLiteral("trace-%1.log").arg(i)));
         ports.push_back(startServer(*servers.back(), exe, db, trace ? traceFiles.last() : QString()));
     }
+    StopPreemptingTheServers();
     const std::string figure = postgres.isEmpty() ? "" : "pg2-";
     const char* closed = postgres.isEmpty() ? "closed" : "pg2 closed";
     const char* pacedName = postgres.isEmpty() ? "paced" : "pg2 paced";
@@ -286,6 +322,8 @@ int main(int argc, char** argv)
     const int thinkMs = std::max(1, int(500.0 / (one.perSecond / 2.0) * 1000.0));
     const RunResult paced = runLoad(ports, 500, thinkMs, kSeconds, trace);
     print(pacedName, 500, paced);
+    std::printf("note paced run: requests sent after their think time ended by a median of %.0f us, p99 %.0f us\n",
+                paced.lateMedianUs, paced.lateP99Us);
     std::printf("note paced run: each session waits 0..%d ms between requests\n", 2 * thinkMs);
     if (trace) {
         SlowRequestTrace servers;

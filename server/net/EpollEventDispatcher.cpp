@@ -6,8 +6,10 @@
 #include <QCoreApplication>
 #include <QSocketNotifier>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <limits>
 #include <poll.h>
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
@@ -72,11 +74,12 @@ bool EpollEventDispatcher::processEvents(QEventLoop::ProcessEventsFlags flags)
     if (m_interrupted.load())
         return false;
 
-    int timeoutMs = 0;
+    applyPending();
+    std::chrono::nanoseconds timeout{0};
     if (mayWait && !(sockets && m_alwaysReady > 0))
-        timeoutMs = timers ? m_timers.waitMs(TimerQueue::Clock::now()) : -1;
+        timeout = timers ? m_timers.waitTime(TimerQueue::Clock::now()) : std::chrono::nanoseconds(-1);
     const qint64 waiting = tracing ? MonotonicNs() : 0;
-    int handled = wait(sockets, timeoutMs);
+    int handled = wait(sockets, timeout);
     const qint64 woke = tracing ? MonotonicNs() : 0;
     if (sockets)
         handled += activateReady();
@@ -89,18 +92,35 @@ bool EpollEventDispatcher::processEvents(QEventLoop::ProcessEventsFlags flags)
     return handled > 0;
 }
 
-// Waits up to `timeoutMs` (-1: without end) for a ready socket or a wake-up, and queues the
-// notifiers of the ready sockets. Returns the wake-ups it took (0 or 1).
-int EpollEventDispatcher::wait(bool sockets, int timeoutMs)
+// Waits up to `timeout` (negative: without end) for a ready socket or a wake-up, and queues the
+// notifiers of the ready sockets. Returns the wake-ups it took (0 or 1). The timeout is kept to
+// the nanosecond, as a precise timer asks: rounded to whole milliseconds, the timers of many
+// objects due within one millisecond would all fire at its end, together.
+int EpollEventDispatcher::wait(bool sockets, std::chrono::nanoseconds timeout)
 {
+    timespec limit = {};
+    if (timeout.count() > 0) {
+        limit.tv_sec = time_t(timeout.count() / 1000000000);
+        limit.tv_nsec = long(timeout.count() % 1000000000);
+    }
+    const timespec* until = timeout.count() < 0 ? nullptr : &limit;
     if (!sockets) {
         pollfd wake = {m_wakeFd, POLLIN, 0};
-        if (::poll(&wake, 1, timeoutMs) <= 0)
+        if (::ppoll(&wake, 1, until, nullptr) <= 0)
             return 0; // a signal (EINTR) ends the wait too: the loop comes back
         drainWakeUps();
         return 1;
     }
-    const int count = ::epoll_wait(m_epoll, m_events.get(), kMaxEventsPerWait, timeoutMs);
+    int count = m_precise ? ::epoll_pwait2(m_epoll, m_events.get(), kMaxEventsPerWait, until, nullptr) : -1;
+    if (count < 0 && m_precise && errno == ENOSYS)
+        m_precise = false; // a kernel before 5.11
+    if (!m_precise) {
+        const auto ms = timeout.count() < 0
+                            ? -1
+                            : int(std::min<qint64>(std::chrono::ceil<std::chrono::milliseconds>(timeout).count(),
+                                                   std::numeric_limits<int>::max()));
+        count = ::epoll_wait(m_epoll, m_events.get(), kMaxEventsPerWait, ms);
+    }
     if (count < 0) {
         if (errno != EINTR)
             qCWarning(lcNetwork) << "epoll_wait:" << std::strerror(errno);
@@ -181,7 +201,10 @@ void EpollEventDispatcher::unregisterSocketNotifier(QSocketNotifier* notifier)
     watch(fd, it->second);
 }
 
-// Tells epoll what `entry` now wants of `fd`; an entry that wants nothing goes.
+// Notes what `entry` now wants of `fd`. An entry that wants nothing goes at once, and so does
+// its registration in epoll: its descriptor is about to be closed, and a new one of the same
+// number must not find the old registration's mask taken for its own. Other changes wait for
+// applyPending().
 void EpollEventDispatcher::watch(int fd, Watch& entry)
 {
     unsigned events = 0;
@@ -189,33 +212,53 @@ void EpollEventDispatcher::watch(int fd, Watch& entry)
         if (entry.notifiers[type])
             events |= kWatches[type];
     }
+    entry.events = events;
     if (events == 0) {
         if (entry.always)
             --m_alwaysReady;
-        else if (entry.events != 0)
+        else if (entry.applied != 0)
             ::epoll_ctl(m_epoll, EPOLL_CTL_DEL, fd, nullptr); // fails harmlessly if fd is closed
-        m_watches.erase(fd);
+        m_watches.erase(fd); // a stale place in m_pending finds no entry, or a new one it may apply
         return;
     }
-    if (events == entry.events)
+    if (entry.always || entry.pending)
         return;
-    const unsigned before = entry.events;
-    entry.events = events;
-    if (entry.always)
+    entry.pending = true;
+    m_pending.push_back(fd);
+}
+
+// Tells epoll the wishes that changed since the last wait, those that still differ from what
+// it was last told.
+void EpollEventDispatcher::applyPending()
+{
+    for (const int fd : m_pending) {
+        const auto it = m_watches.find(fd);
+        if (it != m_watches.end() && it->second.pending)
+            apply(fd, it->second);
+    }
+    m_pending.clear();
+}
+
+void EpollEventDispatcher::apply(int fd, Watch& entry)
+{
+    entry.pending = false;
+    if (entry.always || entry.events == entry.applied)
         return;
     epoll_event event = {};
-    event.events = events;
+    event.events = entry.events;
     event.data.fd = fd;
     // The kernel may already know a descriptor that is new here (it was closed and opened again
     // before its notifiers went), or no longer know one that is old here (closed meanwhile):
     // either way, the other operation does it.
-    const int first = before == 0 ? EPOLL_CTL_ADD : EPOLL_CTL_MOD;
-    if (::epoll_ctl(m_epoll, first, fd, &event) == 0)
+    const int first = entry.applied == 0 ? EPOLL_CTL_ADD : EPOLL_CTL_MOD;
+    const bool told =
+        ::epoll_ctl(m_epoll, first, fd, &event) == 0
+        || (first == EPOLL_CTL_ADD && errno == EEXIST && ::epoll_ctl(m_epoll, EPOLL_CTL_MOD, fd, &event) == 0)
+        || (first == EPOLL_CTL_MOD && errno == ENOENT && ::epoll_ctl(m_epoll, EPOLL_CTL_ADD, fd, &event) == 0);
+    if (told) {
+        entry.applied = entry.events;
         return;
-    if (first == EPOLL_CTL_ADD && errno == EEXIST && ::epoll_ctl(m_epoll, EPOLL_CTL_MOD, fd, &event) == 0)
-        return;
-    if (first == EPOLL_CTL_MOD && errno == ENOENT && ::epoll_ctl(m_epoll, EPOLL_CTL_ADD, fd, &event) == 0)
-        return;
+    }
     if (errno == EPERM) {
         // A plain file: poll calls it always ready, and so do we.
         entry.always = true;

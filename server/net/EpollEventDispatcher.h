@@ -5,6 +5,7 @@
 #include <QAbstractEventDispatcher>
 
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -21,7 +22,11 @@ namespace korvane::server {
 // ready ones, so a turn costs what it handles. It behaves like Qt's: posted events first, then
 // the ready sockets, then the timers due; level-triggered readiness, so a socket whose data
 // waits unread is reported again; another thread's posted event wakes the loop through an
-// eventfd. Install it before the QCoreApplication exists (QCoreApplication::setEventDispatcher).
+// eventfd. A notifier switched on or off is told to the kernel only just before the next wait,
+// and only if the descriptor's wish then differs from what the kernel has: a socket that writes
+// a reply switches its write notifier on and, having written it all, off again in one call,
+// which would otherwise cost two system calls per reply. Install it before the
+// QCoreApplication exists (QCoreApplication::setEventDispatcher).
 class EpollEventDispatcher : public QAbstractEventDispatcher
 {
 public:
@@ -46,26 +51,33 @@ public:
     void interrupt() override;
 
 private:
-    // The notifiers of one descriptor, by QSocketNotifier::Type, and what epoll watches for.
+    // The notifiers of one descriptor, by QSocketNotifier::Type, what they want epoll to watch
+    // for and what epoll was last told.
     struct Watch
     {
         QSocketNotifier* notifiers[3] = {nullptr, nullptr, nullptr};
         unsigned events = 0;
-        bool always = false; // a descriptor epoll cannot watch (a plain file): always ready
+        unsigned applied = 0;
+        bool always = false;  // a descriptor epoll cannot watch (a plain file): always ready
+        bool pending = false; // in m_pending: `events` may differ from `applied`
     };
 
     void watch(int fd, Watch& entry);
-    int wait(bool sockets, int timeoutMs);
+    void applyPending();
+    void apply(int fd, Watch& entry);
+    int wait(bool sockets, std::chrono::nanoseconds timeout);
     void markReady(const Watch& entry, unsigned events);
     int activateReady();
     void drainWakeUps();
 
     int m_epoll = -1;
     int m_wakeFd = -1;
+    bool m_precise = true; // epoll_pwait2 is there (Linux 5.11 and later)
     std::atomic<bool> m_wokenUp{false};
     std::atomic<bool> m_interrupted{false};
     std::unordered_map<int, Watch> m_watches;
-    int m_alwaysReady = 0; // watches with `always` set
+    std::vector<int> m_pending; // descriptors whose wish epoll has not been told yet
+    int m_alwaysReady = 0;      // watches with `always` set
     std::unique_ptr<epoll_event[]> m_events;
     std::vector<QSocketNotifier*> m_ready; // to activate this pass; null once unregistered
     TimerQueue m_timers;

@@ -73,14 +73,11 @@ int TimerQueue::remainingMs(int id, Clock::time_point now) const
     return int(ceil<milliseconds>(it->second.due - now).count());
 }
 
-int TimerQueue::waitMs(Clock::time_point now) const
+TimerQueue::Clock::duration TimerQueue::waitTime(Clock::time_point now) const
 {
     if (m_order.empty())
-        return -1;
-    const Clock::time_point due = m_order.begin()->first;
-    if (due <= now)
-        return 0;
-    return int(qMin<qint64>(ceil<milliseconds>(due - now).count(), std::numeric_limits<int>::max()));
+        return Clock::duration(-1);
+    return std::max(m_order.begin()->first - now, Clock::duration::zero());
 }
 
 int TimerQueue::fire(Clock::time_point now)

@@ -16,8 +16,8 @@ namespace korvane::server {
 // and the ones due now costs no more with a thousand timers than with one. Each timer is due
 // again one interval after it was due; one that fell behind by more than an interval is due an
 // interval from now, so a loop that was busy does not fire it several times in a row. Every
-// timer is kept to the millisecond, whatever its Qt::TimerType asks for: being more exact than
-// asked is allowed.
+// timer is kept to the nanosecond of its due time, whatever its Qt::TimerType asks for: being
+// more exact than asked is allowed.
 class TimerQueue
 {
 public:
@@ -30,8 +30,8 @@ public:
 
     // Milliseconds until `id` is due (0 when it is), -1 for a timer that is not here.
     int remainingMs(int id, Clock::time_point now) const;
-    // Milliseconds until the next timer is due, rounded up (0 when one is due), -1 without timers.
-    int waitMs(Clock::time_point now) const;
+    // The time until the next timer is due (zero when one is), negative without timers.
+    Clock::duration waitTime(Clock::time_point now) const;
 
     // Sends a QTimerEvent for each timer due at `now`, once each; returns how many it sent. A
     // timer removed by an earlier one's event is not sent, nor is one whose event is still being

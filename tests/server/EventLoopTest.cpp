@@ -160,6 +160,47 @@ TEST(EventLoop, UnreadDataIsReportedAgain)
     EXPECT_EQ(activations, settled);
 }
 
+// A socket's write notifier switched on and off again before the loop waits (as a socket does
+// that writes a whole reply at once) is not activated, though the socket could take data; its
+// read notifier still is.
+TEST(EventLoop, AWriteNotifierSwitchedOffBeforeTheWaitIsNotActivated)
+{
+    SocketPair pair;
+    QSocketNotifier reader(pair.fds[1], QSocketNotifier::Read);
+    QSocketNotifier writer(pair.fds[1], QSocketNotifier::Write);
+    int reads = 0, writes = 0;
+    QObject::connect(&reader, &QSocketNotifier::activated, [&] { reads += pair.take(); });
+    QObject::connect(&writer, &QSocketNotifier::activated, [&] { ++writes; });
+    ASSERT_TRUE(spin([&] { return writes > 0; })); // writable, and watched for it
+    writer.setEnabled(false);
+    writer.setEnabled(true);
+    writer.setEnabled(false);
+    writes = 0;
+    pair.send();
+    ASSERT_TRUE(spin([&] { return reads > 0; }));
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    EXPECT_EQ(writes, 0);
+}
+
+// A socket closed after its notifier went and another opened under the same descriptor number,
+// its notifier watching for the same thing: the new socket is watched, not taken for the old one.
+TEST(EventLoop, ADescriptorNumberTakenAgainIsWatchedForItsNewSocket)
+{
+    auto first = std::make_unique<SocketPair>();
+    const int number = first->fds[1];
+    auto notifier = std::make_unique<QSocketNotifier>(number, QSocketNotifier::Read);
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10); // the kernel watches it now
+    notifier.reset();
+    first.reset();
+    SocketPair second;
+    ASSERT_EQ(second.fds[1], number) << "the number was not taken again";
+    QSocketNotifier again(number, QSocketNotifier::Read);
+    int reads = 0;
+    QObject::connect(&again, &QSocketNotifier::activated, [&] { reads += second.take(); });
+    second.send();
+    EXPECT_TRUE(spin([&] { return reads > 0; }));
+}
+
 // A plain file cannot be watched by epoll; like poll, the loop calls it always ready.
 TEST(EventLoop, APlainFileIsAlwaysReady)
 {
@@ -299,10 +340,11 @@ TEST(EventLoop, TimerQueueCatchesUpOnceAndNeverFiresATimerInsideItself)
     TimerRecorder recorder;
     const TimerQueue::Clock::time_point start{};
     queue.add(7, 10, Qt::PreciseTimer, &recorder, start);
-    EXPECT_EQ(queue.waitMs(start), 10);
+    EXPECT_EQ(queue.waitTime(start), 10ms);
     EXPECT_EQ(queue.fire(start + 9ms), 0);
     EXPECT_EQ(queue.fire(start + 35ms), 1);
-    EXPECT_EQ(queue.waitMs(start + 35ms), 10);
+    EXPECT_EQ(queue.waitTime(start + 35ms), 10ms);
+    EXPECT_EQ(queue.waitTime(start + 44500us), 500us);
     EXPECT_EQ(queue.remainingMs(7, start + 40ms), 5);
 
     int nestedSent = -1;
@@ -311,7 +353,7 @@ TEST(EventLoop, TimerQueueCatchesUpOnceAndNeverFiresATimerInsideItself)
     EXPECT_EQ(nestedSent, 0);
     EXPECT_EQ(recorder.fired.size(), 2u);
     EXPECT_TRUE(queue.remove(7));
-    EXPECT_EQ(queue.waitMs(start), -1);
+    EXPECT_LT(queue.waitTime(start).count(), 0);
 }
 
 int main(int argc, char** argv)
