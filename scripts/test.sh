@@ -12,7 +12,10 @@ cmake -S . -B "$build" -G Ninja \
     -DCMAKE_BUILD_TYPE=Debug \
     -DKORVANE_SANITIZE=ON \
     -DKORVANE_WERROR=ON \
-    -DKORVANE_BUILD_TESTS=ON
+    -DKORVANE_BUILD_TESTS=ON \
+    -DKORVANE_BUILD_BENCH=ON
+# The benchmarks are built here too, not run: a change that breaks one shows at once rather than
+# at the next scripts/bench.sh.
 cmake --build "$build" -j "$(nproc)"
 
 export QT_QPA_PLATFORM=offscreen
